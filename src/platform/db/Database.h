@@ -1,0 +1,75 @@
+#pragma once
+
+#include <SQLiteCpp/Exception.h>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Error.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace platform::db {
+
+// One SQLite connection to one store file, shared by every record set of the process.
+// Every write made outside an explicit transaction is on disk when it returns.
+class Database {
+public:
+    enum class OpenMode { ExistingOnly, CreateIfMissing };
+
+    explicit Database(const QString& path, OpenMode mode = OpenMode::ExistingOnly);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return m_path; }
+    bool isReadOnly() const;
+
+    void exec(const QString& sql);
+    // A statement prepared once and kept; it comes back reset, with no values bound.
+    SQLite::Statement& prepared(const QString& sql);
+
+    bool tableExists(const QString& table);
+    QStringList columnNames(const QString& table);
+
+    // A write transaction that takes the store's write lock at once.
+    void beginImmediate();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Counts the writes to each table, so that record sets know when their read-ahead is stale.
+    quint64 tableGeneration(const QString& table) const;
+    quint64 noteTableWritten(const QString& table);
+
+    static QString quoted(const QString& identifier);
+
+    SQLite::Database& handle() { return *m_db; }
+
+private:
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_db;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    QHash<QString, quint64> m_generations;
+    quint64 m_allWrites = 0;
+};
+
+// Runs a piece of SQLiteCpp work and turns its exceptions into platform::Error.
+template <typename Work>
+auto sqliteCall(const QString& what, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const SQLite::Exception& e) {
+        throw Error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(e.what())),
+                    e.getExtendedErrorCode());
+    }
+}
+
+}  // namespace platform::db

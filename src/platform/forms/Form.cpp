@@ -1,0 +1,58 @@
+#include "platform/forms/Form.h"
+
+#include <QCloseEvent>
+
+#include "platform/forms/FormRegistry.h"
+
+namespace platform::forms {
+
+Form::Form(FormRegistry& registry, const QString& name) : m_registry(registry) {
+    setObjectName(name);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+Timer& Form::addTimer(const QString& name) {
+    auto* timer = new Timer(this);
+    timer->setObjectName(name);
+    m_timers << timer;
+    return *timer;
+}
+
+void Form::setWindowStateNormal() {
+    const Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    if (isVisible() && isMinimized()) {
+        setWindowState(state | Qt::WindowActive);
+        showNormal();
+        raise();
+        activateWindow();
+    } else {
+        setWindowState(state);
+    }
+}
+
+void Form::setWindowStateMinimised() { setWindowState(windowState() | Qt::WindowMinimized); }
+
+bool Form::isWindowMinimised() const { return (windowState() & Qt::WindowMinimized) != 0; }
+
+void Form::closeEvent(QCloseEvent* event) {
+    // The close box unloads the window; the registry decides when the program ends.
+    event->ignore();
+    m_registry.unload(this);
+}
+
+void Form::runLoad() {
+    Form_Load();
+    openRecordsets();
+}
+
+void Form::runUnload() {
+    m_unloading = true;
+    Form_Unload();
+    for (Timer* timer : std::as_const(m_timers)) {
+        timer->stop();
+    }
+    closeRecordsets();
+    hide();
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+// The audible alert. Beeps asked for in a row are queued and played one after the other, so
+// each is heard and the caller never waits. It plays the sound theme's bell where the desktop
+// can play sounds, and falls back on the window system's bell; with no sound device at all
+// the beeps pass silently.
+class BeepPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit BeepPlayer(QObject* parent = nullptr);
+    ~BeepPlayer() override;
+    BeepPlayer(const BeepPlayer&) = delete;
+    BeepPlayer& operator=(const BeepPlayer&) = delete;
+
+    void beep();
+    int waiting() const { return m_waiting; }
+
+    // Called from the sound library's own thread when a bell has ended.
+    static void postSoundEnded(void* player, std::uint32_t id);
+
+private:
+    void playNext();
+    void soundEnded(std::uint32_t id);
+
+    int m_waiting = 0;
+    bool m_playing = false;
+    std::uint32_t m_lastId = 0;
+    QTimer m_next;
+    void* m_canberra = nullptr;
+    std::atomic<bool> m_closing{false};
+};
+
+}  // namespace platform

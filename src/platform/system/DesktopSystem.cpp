@@ -1,0 +1,67 @@
+#include "platform/system/DesktopSystem.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTime>
+#include <QUrl>
+
+#include "platform/Error.h"
+#include "platform/forms/ModalScope.h"
+#include "platform/system/FileFacts.h"
+#include "platform/system/LaunchPlan.h"
+
+namespace platform {
+
+QString DesktopSystem::timeOfDay() { return timeOfDayText(QTime::currentTime()); }
+
+qint64 DesktopSystem::fileLength(const QString& path) { return platform::fileLength(path); }
+
+QString DesktopSystem::fileDateTime(const QString& path) {
+    return platform::fileDateTime(path, QLocale::system());
+}
+
+void DesktopSystem::beep() { m_beeps.beep(); }
+
+void DesktopSystem::startProgram(const QString& commandLine, int /*windowStyle*/) {
+    // Every program started here opens as a normal window of its own, which is that style.
+    const LaunchPlan plan = planLaunch(
+        commandLine, [](const QString& name) { return QStandardPaths::findExecutable(name); });
+    switch (plan.kind) {
+        case LaunchPlan::Kind::RunProgram:
+            if (!QProcess::startDetached(plan.program, plan.arguments)) {
+                throw Error(QStringLiteral("Cannot start %1.").arg(plan.program));
+            }
+            return;
+        case LaunchPlan::Kind::OpenWithDesktop:
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(plan.document))) {
+                throw Error(QStringLiteral("No application opens \"%1\".").arg(plan.document));
+            }
+            return;
+        case LaunchPlan::Kind::Nothing:
+            break;
+    }
+    throw Error(QStringLiteral("Cannot start \"%1\": no such program.").arg(commandLine));
+}
+
+int DesktopSystem::messageBox(const QString& prompt, int code, const QString& title) {
+    QMessageBox box(QMessageBox::Warning, title, prompt, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    const bool yesNo = code == msgbox::kExclamationYesNo;
+    if (yesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const forms::ModalScope modal;
+    const int answer = box.exec();
+    if (!yesNo) {
+        return msgbox::kAnswerOk;
+    }
+    return answer == QMessageBox::Yes ? msgbox::kAnswerYes : msgbox::kAnswerNo;
+}
+
+}  // namespace platform

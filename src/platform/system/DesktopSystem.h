@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/system/BeepPlayer.h"
+#include "platform/system/System.h"
+
+class QWidget;
+
+namespace platform {
+
+// The operating system as the desktop gives it, through Qt.
+class DesktopSystem : public System {
+public:
+    DesktopSystem() = default;
+
+    QString timeOfDay() override;
+    qint64 fileLength(const QString& path) override;
+    QString fileDateTime(const QString& path) override;
+    void beep() override;
+    void startProgram(const QString& commandLine, int windowStyle) override;
+    int messageBox(const QString& prompt, int code, const QString& title) override;
+
+private:
+    BeepPlayer m_beeps;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Message box styles and answers, by the numbers the windows use.
+namespace msgbox {
+constexpr int kExclamationOk = 48;
+constexpr int kExclamationYesNo = 52;
+constexpr int kAnswerOk = 1;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+}  // namespace msgbox
+
+// A normal window that takes the focus.
+constexpr int kWindowStyleNormalFocus = 1;
+
+// What the operating system provides to the program. The desktop implementation sits on Qt;
+// tests hand in a fake with a settable clock, scripted answers and counted beeps.
+class System {
+public:
+    virtual ~System() = default;
+
+    // The time of day as 24-hour "hh:mm:ss".
+    virtual QString timeOfDay() = 0;
+    // The length in bytes; throws platform::Error for a missing file.
+    virtual qint64 fileLength(const QString& path) = 0;
+    // The file's date and time of last change: an 8-character date, a blank, "hh:mm:ss".
+    virtual QString fileDateTime(const QString& path) = 0;
+    // Queued: beeps asked for in a row are each heard, and the caller never waits.
+    virtual void beep() = 0;
+    // Starts a program from a command line and returns at once; throws platform::Error.
+    virtual void startProgram(const QString& commandLine, int windowStyle) = 0;
+    // A modal box; returns the answer (msgbox::kAnswerYes for Yes).
+    virtual int messageBox(const QString& prompt, int code, const QString& title) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace store {
+
+// The value of the decimal number a text begins with, blanks ignored: " 3x" is 3, "1 2" is
+// 12, "" and "x1" are 0. Every stored number is read this way.
+double numericValue(QStringView text);
+
+// A whole number as the store keeps it: plain decimal digits, no blank or separator.
+QString numberText(qint64 value);
+
+}  // namespace store

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "store/SlotArray.h"
+
+namespace platform {
+class System;
+namespace db {
+class Recordset;
+}
+}  // namespace platform
+
+namespace watch {
+
+// The main window's record sets, each on its table and standing on its first record.
+struct MainRecordsets {
+    platform::db::Recordset& Data3;  // link
+    platform::db::Recordset& Data4;  // updates
+    platform::db::Recordset& Data5;  // ops
+    platform::db::Recordset& Data6;  // temp
+};
+
+// What a pass needs of the main window itself.
+class MainWindowControl {
+public:
+    virtual ~MainWindowControl() = default;
+    // A minimised window comes back; a hidden one stays hidden.
+    virtual void setWindowStateNormal() = 0;
+};
+
+// The main window's state that the pass keeps between runs.
+struct CheckState {
+    // The i-th link's stored length text, as read in the last pass.
+    store::SlotArray<QString> StoredSize;
+    // The i-th link's measured length; empty where the file could not be measured.
+    store::SlotArray<std::optional<qint64>> CurrentSize;
+    // 2 once a change has been logged, until an alert has been raised for it.
+    int UpdatesFound = 1;
+    // The scratch text the pause between beep pairs writes to.
+    QString Text16;
+};
+
+// Measures every linked file, logs each whose length changed, refreshes its stored length and
+// alerts the operator. One write transaction: a second program on the store never interleaves
+// with it, and what it saved stays saved when a failure ends it early. Shows nothing, returns
+// nothing; a failure simply ends the pass.
+void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
+                     MainWindowControl& window);
+
+}  // namespace watch

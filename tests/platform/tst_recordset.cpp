@@ -1,0 +1,317 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <QtTest>
+
+#include "platform/Error.h"
+#include "platform/db/Recordset.h"
+#include "support/StoreFixture.h"
+
+using platform::Error;
+using platform::db::Recordset;
+using testsupport::StoreFixture;
+
+namespace {
+
+const QString kLink = QStringLiteral("link");
+const QString kDesc = QStringLiteral("Desc");
+const QString kPath = QStringLiteral("path");
+
+void addLinks(StoreFixture& fixture, int count) {
+    for (int i = 1; i <= count; ++i) {
+        fixture.addLink(QStringLiteral("link %1").arg(i), QStringLiteral("/p/%1").arg(i),
+                        QString::number(i));
+    }
+}
+
+QStringList walk(Recordset& records) {
+    QStringList seen;
+    records.MoveLast();
+    const qsizetype n = records.RecordCount();
+    records.MoveFirst();
+    for (qsizetype i = 0; i < n; ++i) {
+        seen << records.field(kDesc);
+        if (i + 1 < n) {
+            records.MoveNext();
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+class TestRecordset : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyTableFailsEveryMoveAndRead();
+    void walksAndPositionsAgree();
+    void appendsComeAtTheEnd();
+    void deleteThenMoveLast();
+    void anotherRecordsetsAppendIsUnseen();
+    void anotherRecordsetsDeleteFailsOnRead();
+    void anotherRecordsetsEditIsSeenAfterReadAhead();
+    void fieldsAreStoredExactly_data();
+    void fieldsAreStoredExactly();
+    void writesNeedAddNewOrEdit();
+    void failedSaveKeepsTheEditAndTheSqliteCode();
+    void notificationsComeBeforeAndAfterMoves();
+    void savesAreOnDiskWhenUpdateReturns();
+};
+
+void TestRecordset::emptyTableFailsEveryMoveAndRead() {
+    StoreFixture fixture;
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    QCOMPARE(links.RecordCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(Error, links.MoveFirst());
+    QVERIFY_THROWS_EXCEPTION(Error, links.MoveLast());
+    QVERIFY_THROWS_EXCEPTION(Error, links.MoveNext());
+    QVERIFY_THROWS_EXCEPTION(Error, links.setAbsolutePosition(0));
+    QVERIFY_THROWS_EXCEPTION(Error, links.AbsolutePosition());
+    QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
+    QVERIFY_THROWS_EXCEPTION(Error, links.Edit());
+    QVERIFY_THROWS_EXCEPTION(Error, links.Delete());
+
+    Recordset closed(fixture.db(), kLink);
+    QVERIFY_THROWS_EXCEPTION(Error, closed.RecordCount());
+    Recordset missing(fixture.db(), QStringLiteral("no such table"));
+    QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+}
+
+void TestRecordset::walksAndPositionsAgree() {
+    StoreFixture fixture;
+    addLinks(fixture, 600);  // more than one read-ahead block
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 1"));
+    QCOMPARE(links.AbsolutePosition(), 0);
+
+    const QStringList walked = walk(links);
+    QCOMPARE(walked.size(), 600);
+    QCOMPARE(links.AbsolutePosition(), 599);
+    for (qsizetype k : {599, 0, 256, 255, 300, 1}) {
+        links.setAbsolutePosition(k);
+        QCOMPARE(links.AbsolutePosition(), k);
+        QCOMPARE(links.field(kDesc), walked[k]);
+        QCOMPARE(links.field(kPath), QStringLiteral("/p/%1").arg(k + 1));
+    }
+    QVERIFY_THROWS_EXCEPTION(Error, links.setAbsolutePosition(-1));
+    QVERIFY_THROWS_EXCEPTION(Error, links.setAbsolutePosition(600));
+    QCOMPARE(links.AbsolutePosition(), 1);  // a failed positioning leaves the current record
+
+    // Field names are found whatever their case, as the store's two "desc" fields are.
+    QCOMPARE(links.field(QStringLiteral("DESC")), QStringLiteral("link 2"));
+    QVERIFY_THROWS_EXCEPTION(Error, links.field(QStringLiteral("nofield")));
+}
+
+void TestRecordset::appendsComeAtTheEnd() {
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    links.setAbsolutePosition(1);
+    links.AddNew();
+    links.setField(kDesc, QStringLiteral("new"));
+    QCOMPARE(links.field(kDesc), QStringLiteral("new"));
+    links.Update();
+    QCOMPARE(links.AbsolutePosition(), 1);  // the record current before AddNew stays current
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 2"));
+    QCOMPARE(walk(links), (QStringList{"link 1", "link 2", "link 3", "new"}));
+    QCOMPARE(links.field(kPath), QString());  // a field never set reads as empty text
+}
+
+void TestRecordset::deleteThenMoveLast() {
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    links.setAbsolutePosition(1);
+    links.Delete();
+    QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
+    QVERIFY_THROWS_EXCEPTION(Error, links.AbsolutePosition());
+    links.MoveLast();
+    QCOMPARE(links.RecordCount(), 2);
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 3"));
+    QCOMPARE(walk(links), (QStringList{"link 1", "link 3"}));
+
+    links.MoveLast();
+    links.Delete();
+    links.MoveFirst();
+    links.Delete();
+    QCOMPARE(links.RecordCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(Error, links.MoveLast());
+    QCOMPARE(fixture.rows(kLink, {kDesc}).size(), 0u);
+}
+
+void TestRecordset::anotherRecordsetsAppendIsUnseen() {
+    StoreFixture fixture;
+    addLinks(fixture, 2);
+    Recordset mine(fixture.db(), kLink);
+    Recordset theirs(fixture.db(), kLink);
+    mine.open();
+    theirs.open();
+    theirs.AddNew();
+    theirs.setField(kDesc, QStringLiteral("theirs"));
+    theirs.Update();
+    QCOMPARE(walk(mine), (QStringList{"link 1", "link 2"}));
+    mine.AddNew();
+    mine.setField(kDesc, QStringLiteral("mine"));
+    mine.Update();
+    QCOMPARE(walk(mine), (QStringList{"link 1", "link 2", "mine"}));
+    QCOMPARE(walk(theirs), (QStringList{"link 1", "link 2", "theirs"}));
+
+    mine.open();
+    QCOMPARE(walk(mine), (QStringList{"link 1", "link 2", "theirs", "mine"}));
+}
+
+void TestRecordset::anotherRecordsetsDeleteFailsOnRead() {
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset mine(fixture.db(), kLink);
+    Recordset theirs(fixture.db(), kLink);
+    mine.open();
+    theirs.open();
+    QCOMPARE(mine.field(kDesc), QStringLiteral("link 1"));  // read ahead before the delete
+    theirs.Delete();
+    QVERIFY_THROWS_EXCEPTION(Error, mine.field(kDesc));
+    QVERIFY_THROWS_EXCEPTION(Error, mine.Edit());
+    QCOMPARE(mine.RecordCount(), 3);
+    mine.MoveNext();
+    QCOMPARE(mine.field(kDesc), QStringLiteral("link 2"));
+}
+
+void TestRecordset::anotherRecordsetsEditIsSeenAfterReadAhead() {
+    StoreFixture fixture;
+    addLinks(fixture, 300);
+    Recordset mine(fixture.db(), kLink);
+    Recordset theirs(fixture.db(), kLink);
+    mine.open();
+    theirs.open();
+    QCOMPARE(mine.field(kDesc), QStringLiteral("link 1"));
+    theirs.setAbsolutePosition(5);
+    theirs.Edit();
+    theirs.setField(kDesc, QStringLiteral("edited"));
+    theirs.Update();
+    QCOMPARE(theirs.field(kDesc), QStringLiteral("edited"));
+    mine.setAbsolutePosition(5);
+    QCOMPARE(mine.field(kDesc), QStringLiteral("edited"));
+
+    // An edit of its own is seen at once, and nothing else of the block changes.
+    mine.Edit();
+    mine.setField(kPath, QStringLiteral("/moved"));
+    mine.Update();
+    QCOMPARE(mine.field(kPath), QStringLiteral("/moved"));
+    QCOMPARE(mine.field(kDesc), QStringLiteral("edited"));
+    mine.setAbsolutePosition(6);
+    QCOMPARE(mine.field(kPath), QStringLiteral("/p/7"));
+}
+
+void TestRecordset::fieldsAreStoredExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << QStringLiteral("it's \"quoted\" ''");
+    QTest::newRow("sql words") << QStringLiteral("x'); DROP TABLE link; --");
+    QTest::newRow("identifier") << QStringLiteral("\"Desc\" FROM link WHERE 1=1");
+    QTest::newRow("non-ascii") << QStringLiteral("Ærø – 日本語 ‘q’ \U0001F600");
+    QTest::newRow("blanks") << QStringLiteral("  two   blanks  ");
+    QTest::newRow("line breaks") << QStringLiteral("one\r\ntwo\n");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("windows path") << QStringLiteral("C:\\taskerel\\a b\\c.txt");
+    QTest::newRow("long") << QString(5000, u'w');
+}
+
+void TestRecordset::fieldsAreStoredExactly() {
+    QFETCH(QString, text);
+    StoreFixture fixture;
+    {
+        Recordset links(fixture.db(), kLink);
+        links.open();
+        links.AddNew();
+        links.setField(kDesc, text);
+        links.setField(kPath, text);
+        links.Update();
+    }
+    Recordset again(fixture.db(), kLink);
+    again.open();
+    QCOMPARE(again.field(kDesc), text);
+    QCOMPARE(again.field(kPath), text);
+    const auto stored = fixture.rows(kLink, {kDesc});
+    QCOMPARE(stored.size(), 1u);
+    QCOMPARE(stored.front().front(), text);
+    QVERIFY(fixture.db().tableExists(kLink));
+}
+
+void TestRecordset::writesNeedAddNewOrEdit() {
+    StoreFixture fixture;
+    addLinks(fixture, 1);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    QVERIFY_THROWS_EXCEPTION(Error, links.setField(kDesc, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(Error, links.Update());
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("x"));
+    links.Update();
+    QVERIFY_THROWS_EXCEPTION(Error, links.setField(kDesc, QStringLiteral("y")));
+    QCOMPARE(fixture.single(kLink, kDesc), QStringLiteral("x"));
+}
+
+void TestRecordset::failedSaveKeepsTheEditAndTheSqliteCode() {
+    StoreFixture fixture;
+    fixture.db().exec(QStringLiteral("CREATE TABLE guarded (v TEXT CHECK (v <> 'bad'))"));
+    Recordset guarded(fixture.db(), QStringLiteral("guarded"));
+    guarded.open();
+    guarded.AddNew();
+    guarded.setField(QStringLiteral("v"), QStringLiteral("bad"));
+    try {
+        guarded.Update();
+        QFAIL("a refused value was saved");
+    } catch (const Error& error) {
+        QCOMPARE(error.sqliteCode(), SQLITE_CONSTRAINT_CHECK);
+    }
+    guarded.setField(QStringLiteral("v"), QStringLiteral("good"));
+    guarded.Update();
+    QCOMPARE(fixture.single(QStringLiteral("guarded"), QStringLiteral("v")),
+             QStringLiteral("good"));
+}
+
+void TestRecordset::notificationsComeBeforeAndAfterMoves() {
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    QStringList events;
+    links.onValidate = [&] { events << QStringLiteral("validate"); };
+    links.onReposition = [&] {
+        events << QStringLiteral("at %1").arg(links.AbsolutePosition());
+    };
+    links.open();
+    links.MoveNext();
+    links.setAbsolutePosition(2);
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("x"));
+    links.Update();
+    QCOMPARE(events, (QStringList{"at 0", "validate", "at 1", "validate", "at 2", "validate"}));
+}
+
+void TestRecordset::savesAreOnDiskWhenUpdateReturns() {
+    StoreFixture fixture;
+    addLinks(fixture, 1);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("saved"));
+    links.Update();
+
+    // A second connection, as another program would have, sees the save at once.
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(other, "SELECT \"Desc\" FROM link");
+    QVERIFY(query.executeStep());
+    QCOMPARE(QString::fromUtf8(query.getColumn(0).getText()), QStringLiteral("saved"));
+    QVERIFY(!fixture.db().inTransaction());
+    SQLite::Statement sync(fixture.db().handle(), "PRAGMA synchronous");
+    QVERIFY(sync.executeStep());
+    QCOMPARE(sync.getColumn(0).getInt(), 2);  // FULL
+}
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocale>
+#include <QQueue>
+#include <QStringList>
+
+#include "platform/system/FileFacts.h"
+#include "platform/system/System.h"
+
+namespace testsupport {
+
+// The operating system for tests: a clock the test sets, counted beeps, recorded launches and
+// scripted message-box answers. Files are real.
+class FakeSystem : public platform::System {
+public:
+    QString time = QStringLiteral("09:30:15");
+    QLocale locale{QLocale::English, QLocale::UnitedKingdom};
+    int beeps = 0;
+    QStringList launches;
+    struct Message {
+        QString prompt;
+        int code;
+        QString title;
+    };
+    QList<Message> messages;
+    QQueue<int> answers;
+
+    QString timeOfDay() override { return time; }
+    qint64 fileLength(const QString& path) override { return platform::fileLength(path); }
+    QString fileDateTime(const QString& path) override {
+        return platform::fileDateTime(path, locale);
+    }
+    void beep() override { ++beeps; }
+    void startProgram(const QString& commandLine, int /*windowStyle*/) override {
+        launches << commandLine;
+    }
+    int messageBox(const QString& prompt, int code, const QString& title) override {
+        messages.append({prompt, code, title});
+        if (!answers.isEmpty()) {
+            return answers.dequeue();
+        }
+        return code == platform::msgbox::kExclamationYesNo ? platform::msgbox::kAnswerNo
+                                                           : platform::msgbox::kAnswerOk;
+    }
+};
+
+}  // namespace testsupport

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "platform/db/Database.h"
+
+namespace testsupport {
+
+using Row = QStringList;
+
+// A fresh store in a temporary folder, with helpers to fill its tables and read them back
+// through plain SQL, apart from the record sets under test.
+class StoreFixture {
+public:
+    StoreFixture();
+
+    QString folder() const { return m_dir.path(); }
+    QString storeFile() const { return m_dir.filePath(QStringLiteral("data.mdb")); }
+    platform::db::Database& db() { return *m_db; }
+
+    // Inserts one row; values in the order of the given fields.
+    void insert(const QString& table, const QStringList& fields, const QStringList& values);
+    void addLink(const QString& desc, const QString& path, const QString& dato,
+                 const QString& tid = QStringLiteral("01/01/26 00:00:00"));
+    void setOption(const QString& field, const QString& value);
+    std::vector<Row> rows(const QString& table, const QStringList& fields);
+    QString single(const QString& table, const QString& field);
+
+    // A real file of the given length inside the fixture's folder.
+    QString makeFile(const QString& name, qint64 length, char fill = 'x');
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::db::Database> m_db;
+};
+
+QString integrityCheck(platform::db::Database& db);
+
+}  // namespace testsupport
