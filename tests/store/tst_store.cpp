@@ -1,0 +1,294 @@
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QtTest>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "platform/db/Database.h"
+#include "store/NumericValue.h"
+#include "store/Store.h"
+#include "support/StoreFixture.h"
+
+using store::StoreError;
+using testsupport::Row;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Makes a store with the sqlite3 tool, as an operator's own tools would.
+void sqliteTool(const QString& file, const QString& script) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY2(tool.waitForStarted(), "the sqlite3 tool is not installed");
+    tool.write(script.toUtf8());
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+}
+
+const QString kFullStore = QStringLiteral(
+    "CREATE TABLE link (Desc VARCHAR(50), path TEXT, dato INTEGER, tid TEXT, extra BLOB);"
+    "CREATE TABLE updates (desc TEXT, path TEXT, dato TEXT, tid TEXT);"
+    "CREATE TABLE ops (SE, pou, bou);"
+    "CREATE TABLE temp (ny TEXT);"
+    "CREATE TABLE notes (anything);"
+    "INSERT INTO link VALUES ('Board news', '/srv/bbs/news.txt', 1234, '01/02/26 10:11:12', x'00');"
+    "INSERT INTO updates VALUES ('Board news', '/srv/bbs/news.txt', '1000', '01/02/26 10:11:12');"
+    "INSERT INTO ops VALUES ('3', '2', '2');"
+    "INSERT INTO temp VALUES ('2');"
+    "INSERT INTO notes VALUES ('kept');");
+
+// Runs a check as a user without the right to write other users' files: root writes
+// read-only files, so a check of read-only stores run by root is run as "nobody" instead.
+bool asUnprivilegedUser(const std::function<bool()>& check) {
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            _exit(dropped && check() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+#endif
+    return check();
+}
+
+}  // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void placeIsUnderTheUsersDataFolder();
+    void noFileMakesTheStoreWithItsFolders();
+    void storeMadeByTheSqliteToolIsUsedAsItIs();
+    void missingTableIsMade_data();
+    void missingTableIsMade();
+    void missingSingleRecordIsMade();
+    void missingFieldIsReported();
+    void nonDatabaseIsLeftUntouched_data();
+    void nonDatabaseIsLeftUntouched();
+    void readOnlyStoreIsRefusedUntouched();
+    void numericValue_data();
+    void numericValue();
+};
+
+void TestStore::placeIsUnderTheUsersDataFolder() {
+    QStandardPaths::setTestModeEnabled(false);
+    const QString expected =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/taskerel/morvick30/data.mdb");
+    QCOMPARE(store::storePath(), expected);
+}
+
+void TestStore::noFileMakesTheStoreWithItsFolders() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("taskerel/morvick30/data.mdb"));
+    auto db = store::openStore(path);
+    QVERIFY(QFileInfo(path).isFile());
+    for (const QString table : {"link", "updates", "ops", "temp"}) {
+        QVERIFY2(db->tableExists(table), qPrintable(table));
+    }
+    QCOMPARE(db->columnNames(QStringLiteral("link")), (QStringList{"Desc", "path", "dato", "tid"}));
+    QCOMPARE(db->columnNames(QStringLiteral("updates")),
+             (QStringList{"desc", "path", "dato", "tid"}));
+    db.reset();
+
+    // Opening it again finds it complete and changes nothing.
+    const QByteArray before = fileBytes(path);
+    auto again = store::openStore(path);
+    QCOMPARE(fileBytes(path), before);
+    auto rowsOf = [&](const QString& sql) {
+        SQLite::Statement query(again->handle(), sql.toStdString());
+        QStringList values;
+        while (query.executeStep()) {
+            for (int i = 0; i < query.getColumnCount(); ++i) {
+                values << QString::fromUtf8(query.getColumn(i).getText());
+            }
+        }
+        return values;
+    };
+    QCOMPARE(rowsOf(QStringLiteral("SELECT SE, pou, bou FROM ops")), (QStringList{"6", "1", "1"}));
+    QCOMPARE(rowsOf(QStringLiteral("SELECT ny FROM temp")), QStringList{"1"});
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM link")), QStringList{"0"});
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM updates")), QStringList{"0"});
+}
+
+void TestStore::storeMadeByTheSqliteToolIsUsedAsItIs() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, kFullStore);
+    const QByteArray before = fileBytes(path);
+    auto db = store::openStore(path);
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(db->columnNames(QStringLiteral("link")).size(), 5);
+    QVERIFY(db->tableExists(QStringLiteral("notes")));
+    QVERIFY(!db->tableExists(QStringLiteral("morvick write check")));
+}
+
+void TestStore::missingTableIsMade_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("firstValues");
+    QTest::newRow("link") << "link" << "";
+    QTest::newRow("updates") << "updates" << "";
+    QTest::newRow("ops") << "ops" << "6 1 1";
+    QTest::newRow("temp") << "temp" << "1";
+}
+
+void TestStore::missingTableIsMade() {
+    QFETCH(QString, missing);
+    QFETCH(QString, firstValues);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, kFullStore + QStringLiteral("DROP TABLE %1;").arg(missing));
+    auto db = store::openStore(path);
+    QVERIFY(db->tableExists(missing));
+
+    auto dump = [&](const QString& table) {
+        SQLite::Statement query(db->handle(),
+                                QStringLiteral("SELECT * FROM %1").arg(table).toStdString());
+        QStringList values;
+        while (query.executeStep()) {
+            for (int i = 0; i < query.getColumnCount(); ++i) {
+                values << QString::fromUtf8(query.getColumn(i).getText());
+            }
+        }
+        return values.join(u' ');
+    };
+    QCOMPARE(dump(missing), firstValues);
+    // The tables that were there keep what they held.
+    const QHash<QString, QString> kept = {{"link", QStringLiteral("Board news /srv/bbs/news.txt 1234 01/02/26 10:11:12 ")},
+                                          {"updates", "Board news /srv/bbs/news.txt 1000 01/02/26 10:11:12"},
+                                          {"ops", "3 2 2"},
+                                          {"temp", "2"},
+                                          {"notes", "kept"}};
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it.key() != missing) {
+            QCOMPARE(dump(it.key()), it.value());
+        }
+    }
+}
+
+void TestStore::missingSingleRecordIsMade() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, kFullStore + QStringLiteral("DELETE FROM ops; DELETE FROM temp;"));
+    auto db = store::openStore(path);
+    SQLite::Statement ops(db->handle(), "SELECT SE || pou || bou FROM ops");
+    QVERIFY(ops.executeStep());
+    QCOMPARE(QString::fromUtf8(ops.getColumn(0).getText()), QStringLiteral("611"));
+    QVERIFY(!ops.executeStep());
+    SQLite::Statement temp(db->handle(), "SELECT ny FROM temp");
+    QVERIFY(temp.executeStep());
+    QCOMPARE(QString::fromUtf8(temp.getColumn(0).getText()), QStringLiteral("1"));
+    SQLite::Statement links(db->handle(), "SELECT count(*) FROM link");
+    QVERIFY(links.executeStep());
+    QCOMPARE(links.getColumn(0).getInt(), 1);
+}
+
+void TestStore::missingFieldIsReported() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, QStringLiteral("CREATE TABLE link (Desc, path, tid);"));
+    const QByteArray before = fileBytes(path);
+    try {
+        store::openStore(path);
+        QFAIL("a store without link.dato was taken");
+    } catch (const StoreError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("\"dato\"")), qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestStore::nonDatabaseIsLeftUntouched_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray("Just some notes, not a store at all.\n");
+    QTest::newRow("old engine file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4096, '\x5a');
+    QTest::newRow("damaged header") << QByteArray("SQLite format 3\x00", 16) + QByteArray(200, '\xff');
+}
+
+void TestStore::nonDatabaseIsLeftUntouched() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    try {
+        store::openStore(path);
+        QFAIL("a file that is no store was taken");
+    } catch (const StoreError& error) {
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("not a database")) ||
+                     error.message().contains(QStringLiteral("damaged")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(path), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
+}
+
+void TestStore::readOnlyStoreIsRefusedUntouched() {
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther | QFileDevice::WriteOther);
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, kFullStore);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    const QByteArray before = fileBytes(path);
+
+    const bool refused = asUnprivilegedUser([&] {
+        try {
+            store::openStore(path);
+            return false;
+        } catch (const StoreError& error) {
+            return error.message().contains(QDir::toNativeSeparators(path)) &&
+                   error.message().contains(QStringLiteral("cannot be written"));
+        }
+    });
+    QVERIFY(refused);
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
+}
+
+void TestStore::numericValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("blanks only") << "   " << 0.0;
+    QTest::newRow("digits") << "1234" << 1234.0;
+    QTest::newRow("leading zeros") << "007" << 7.0;
+    QTest::newRow("leading blank") << " 3" << 3.0;
+    QTest::newRow("trailing letters") << "3x" << 3.0;
+    QTest::newRow("blank and letter") << " 3x" << 3.0;
+    QTest::newRow("letter first") << "x3" << 0.0;
+    QTest::newRow("blanks inside") << "1 2" << 12.0;
+    QTest::newRow("fraction") << "2.5" << 2.5;
+    QTest::newRow("sign") << "-4" << -4.0;
+    QTest::newRow("beyond 32 bits") << "3221225472" << 3221225472.0;
+    QTest::newRow("digits after text") << "12abc34" << 12.0;
+}
+
+void TestStore::numericValue() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(store::numericValue(text), value);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"

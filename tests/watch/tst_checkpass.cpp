@@ -1,0 +1,315 @@
+#include <QtTest>
+
+#include "platform/db/Recordset.h"
+#include "support/FakeSystem.h"
+#include "support/StoreFixture.h"
+#include "watch/CheckForUpdates.h"
+
+using platform::db::Recordset;
+using testsupport::Row;
+using testsupport::StoreFixture;
+
+namespace {
+
+class FakeWindow : public watch::MainWindowControl {
+public:
+    int restores = 0;
+    void setWindowStateNormal() override { ++restores; }
+};
+
+const QStringList kUpdateFields = {"desc", "path", "dato", "tid"};
+const QStringList kLinkFields = {"Desc", "path", "dato", "tid"};
+const QString kLinkTid = QStringLiteral("01/01/26 08:00:00");
+
+// The main window's side of a pass: its record sets, its state, the fake system and window.
+struct Watch {
+    explicit Watch(StoreFixture& store)
+        : Data3(store.db(), QStringLiteral("link")),
+          Data4(store.db(), QStringLiteral("updates")),
+          Data5(store.db(), QStringLiteral("ops")),
+          Data6(store.db(), QStringLiteral("temp")) {
+        reopen();
+    }
+    void reopen() {
+        for (Recordset* recordset : {&Data3, &Data4, &Data5, &Data6}) {
+            recordset->open();
+        }
+    }
+    void pass() { watch::CheckForUpdates(records, state, system, window); }
+
+    Recordset Data3;
+    Recordset Data4;
+    Recordset Data5;
+    Recordset Data6;
+    watch::MainRecordsets records{Data3, Data4, Data5, Data6};
+    watch::CheckState state;
+    testsupport::FakeSystem system;
+    FakeWindow window;
+};
+
+void rewrite(const QString& path, qint64 length) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(static_cast<qsizetype>(length), 'y'));
+}
+
+}  // namespace
+
+class TestCheckPass : public QObject {
+    Q_OBJECT
+private slots:
+    void logsEachChangedFileOnce_data();
+    void logsEachChangedFileOnce();
+    void missingFilesAmongManyLinksAreSkipped();
+    void alertFollowsTheOptions_data();
+    void alertFollowsTheOptions();
+    void secondPassWithoutChangeLogsNothing();
+    void changesBetweenPassesGiveOneRecordEach();
+    void updateRecordsWhenThePassFoundTheChange();
+    void leftOverUpdatesFoundRaisesTheAlert();
+    void failedAlertIsTriedAgainByTheNextPass();
+    void emptyLinkTableChangesNothing();
+    void failedSaveKeepsWhatWasSavedBefore();
+    void fileOverTwoGigabytesIsMeasured();
+};
+
+void TestCheckPass::logsEachChangedFileOnce_data() {
+    QTest::addColumn<QString>("storedDato");
+    QTest::addColumn<qint64>("length");  // -1: the file is missing
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<QString>("datoAfter");
+    QTest::newRow("same length, other content") << "5" << 5LL << false << "5";
+    QTest::newRow("grew") << "5" << 9LL << true << "9";
+    QTest::newRow("shrank") << "9" << 2LL << true << "2";
+    QTest::newRow("emptied") << "7" << 0LL << true << "0";
+    QTest::newRow("empty dato, empty file") << "" << 0LL << false << "";
+    QTest::newRow("empty dato, file with text") << "" << 4LL << true << "4";
+    QTest::newRow("dato not a number") << "abc" << 3LL << true << "3";
+    QTest::newRow("dato begins with the length") << " 12x" << 12LL << false << " 12x";
+    QTest::newRow("missing file") << "7" << -1LL << false << "7";
+}
+
+void TestCheckPass::logsEachChangedFileOnce() {
+    QFETCH(QString, storedDato);
+    QFETCH(qint64, length);
+    QFETCH(bool, logged);
+    QFETCH(QString, datoAfter);
+
+    StoreFixture store;
+    // The link under test stands between two links whose files both grew.
+    const QString before = store.makeFile(QStringLiteral("before.txt"), 10);
+    const QString tested = length < 0 ? store.folder() + QStringLiteral("/gone.txt")
+                                      : store.makeFile(QStringLiteral("tested file.txt"), length, 'z');
+    const QString after = store.makeFile(QStringLiteral("after.txt"), 20);
+    store.addLink(QStringLiteral("Before"), before, QStringLiteral("1"), kLinkTid);
+    store.addLink(QStringLiteral("Tested"), tested, storedDato, kLinkTid);
+    store.addLink(QStringLiteral("After"), after, QStringLiteral("2"), kLinkTid);
+
+    Watch watch(store);
+    watch.pass();
+
+    std::vector<Row> expected;
+    expected.push_back({"Before", before, "1", watch.system.fileDateTime(before)});
+    if (logged) {
+        expected.push_back({"Tested", tested, storedDato, watch.system.fileDateTime(tested)});
+    }
+    expected.push_back({"After", after, "2", watch.system.fileDateTime(after)});
+    QCOMPARE(store.rows(QStringLiteral("updates"), kUpdateFields), expected);
+
+    const std::vector<Row> links = {{"Before", before, "10", kLinkTid},
+                                    {"Tested", tested, datoAfter, kLinkTid},
+                                    {"After", after, "20", kLinkTid}};
+    QCOMPARE(store.rows(QStringLiteral("link"), kLinkFields), links);
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+    QCOMPARE(watch.state.UpdatesFound, 1);
+    QCOMPARE(testsupport::integrityCheck(store.db()), QStringLiteral("ok"));
+}
+
+void TestCheckPass::missingFilesAmongManyLinksAreSkipped() {
+    StoreFixture store;
+    const int kLinks = 1005;  // more than the thousand the lists were once limited to
+    store.db().beginImmediate();
+    for (int i = 1; i <= kLinks; ++i) {
+        const QString path = i % 100 == 0 ? store.folder() + QStringLiteral("/missing-%1").arg(i)
+                                          : store.makeFile(QStringLiteral("f%1.txt").arg(i), 1);
+        store.addLink(QStringLiteral("link %1").arg(i), path, QStringLiteral("0"));
+    }
+    store.db().commit();
+    Watch watch(store);
+    watch.pass();
+
+    const auto updates = store.rows(QStringLiteral("updates"), {"desc"});
+    QCOMPARE(updates.size(), std::size_t(kLinks - kLinks / 100));
+    QCOMPARE(updates.back().front(), QStringLiteral("link 1005"));
+    const auto links = store.rows(QStringLiteral("link"), {"dato"});
+    QCOMPARE(links[99].front(), QStringLiteral("0"));    // link 100: missing, untouched
+    QCOMPARE(links[1000].front(), QStringLiteral("1"));  // link 1001: measured and refreshed
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+}
+
+void TestCheckPass::alertFollowsTheOptions_data() {
+    QTest::addColumn<QString>("bou");
+    QTest::addColumn<QString>("pou");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<int>("restores");
+    QTest::addColumn<QString>("ny");
+    QTest::newRow("beep, no pop-up") << "1" << "2" << true << 6 << 0 << "2";
+    QTest::newRow("pop-up, no beep") << "2" << "1" << true << 0 << 1 << "2";
+    QTest::newRow("both") << "1" << "1" << true << 6 << 1 << "2";
+    QTest::newRow("neither") << "2" << "2" << true << 0 << 0 << "2";
+    QTest::newRow("codes read by their number") << " 1" << "1x" << true << 6 << 1 << "2";
+    QTest::newRow("empty codes") << "" << "" << true << 0 << 0 << "2";
+    QTest::newRow("nothing changed") << "1" << "1" << false << 0 << 0 << "1";
+}
+
+void TestCheckPass::alertFollowsTheOptions() {
+    QFETCH(QString, bou);
+    QFETCH(QString, pou);
+    QFETCH(bool, changed);
+    QFETCH(int, beeps);
+    QFETCH(int, restores);
+    QFETCH(QString, ny);
+
+    StoreFixture store;
+    store.setOption(QStringLiteral("bou"), bou);
+    store.setOption(QStringLiteral("pou"), pou);
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3),
+                  changed ? QStringLiteral("1") : QStringLiteral("3"));
+    Watch watch(store);
+    watch.pass();
+    QCOMPARE(watch.system.beeps, beeps);
+    QCOMPARE(watch.window.restores, restores);
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
+    QCOMPARE(watch.state.Text16, beeps > 0 ? QStringLiteral("50") : QString());
+}
+
+void TestCheckPass::secondPassWithoutChangeLogsNothing() {
+    StoreFixture store;
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3), QStringLiteral("1"));
+    Watch watch(store);
+    watch.pass();
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 1u);
+    QCOMPARE(watch.system.beeps, 6);
+    QCOMPARE(watch.window.restores, 1);
+}
+
+void TestCheckPass::changesBetweenPassesGiveOneRecordEach() {
+    StoreFixture store;
+    const QString path = store.makeFile(QStringLiteral("l.txt"), 3);
+    store.addLink(QStringLiteral("L"), path, QStringLiteral("3"));
+    Watch watch(store);
+    rewrite(path, 4);
+    rewrite(path, 8);
+    watch.pass();
+    rewrite(path, 5);
+    watch.pass();
+    const std::vector<Row> logged = {{"3"}, {"8"}};  // the length before each change
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), logged);
+    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("5"));
+}
+
+void TestCheckPass::updateRecordsWhenThePassFoundTheChange() {
+    StoreFixture store;
+    const QString path = store.makeFile(QStringLiteral("l.txt"), 3);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    store.addLink(QStringLiteral("L"), path, QStringLiteral("1"), kLinkTid);
+    Watch watch(store);
+    watch.pass();
+    QCOMPARE(store.single(QStringLiteral("updates"), QStringLiteral("tid")),
+             QStringLiteral("05/03/26 07:08:09"));
+    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("tid")), kLinkTid);
+}
+
+void TestCheckPass::leftOverUpdatesFoundRaisesTheAlert() {
+    StoreFixture store;
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3), QStringLiteral("3"));
+    Watch watch(store);
+    watch.state.UpdatesFound = 2;
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 0u);
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+    QCOMPARE(watch.system.beeps, 6);
+    QCOMPARE(watch.window.restores, 1);
+    QCOMPARE(watch.state.UpdatesFound, 1);
+}
+
+void TestCheckPass::failedAlertIsTriedAgainByTheNextPass() {
+    StoreFixture store;
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3), QStringLiteral("1"));
+    store.db().exec(QStringLiteral("DELETE FROM temp"));
+    Watch watch(store);
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 1u);
+    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3"));
+    QCOMPARE(watch.state.UpdatesFound, 2);
+    QCOMPARE(watch.system.beeps, 0);
+
+    store.insert(QStringLiteral("temp"), {"ny"}, {"1"});
+    watch.Data6.open();
+    watch.pass();
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+    QCOMPARE(watch.system.beeps, 6);
+    QCOMPARE(watch.state.UpdatesFound, 1);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 1u);
+}
+
+void TestCheckPass::emptyLinkTableChangesNothing() {
+    StoreFixture store;
+    Watch watch(store);
+    watch.state.UpdatesFound = 2;
+    watch.pass();
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("1"));
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 0u);
+    QCOMPARE(watch.system.beeps, 0);
+    QVERIFY(!store.db().inTransaction());
+}
+
+void TestCheckPass::failedSaveKeepsWhatWasSavedBefore() {
+    StoreFixture store;
+    store.db().exec(QStringLiteral(
+        "DROP TABLE updates; CREATE TABLE updates (desc, path CHECK (path NOT LIKE '%refused%'), "
+        "dato, tid)"));
+    const QString first = store.makeFile(QStringLiteral("first.txt"), 5);
+    const QString refused = store.makeFile(QStringLiteral("refused.txt"), 5);
+    const QString last = store.makeFile(QStringLiteral("last.txt"), 5);
+    for (const QString& path : {first, refused, last}) {
+        store.addLink(QFileInfo(path).baseName(), path, QStringLiteral("1"));
+    }
+    Watch watch(store);
+    watch.pass();
+    QVERIFY(!store.db().inTransaction());
+    const std::vector<Row> logged = {{"first"}};
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}), logged);
+    const std::vector<Row> lengths = {{"5"}, {"1"}, {"1"}};
+    QCOMPARE(store.rows(QStringLiteral("link"), {"dato"}), lengths);
+    QCOMPARE(watch.state.UpdatesFound, 2);
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("1"));
+    QCOMPARE(testsupport::integrityCheck(store.db()), QStringLiteral("ok"));
+}
+
+void TestCheckPass::fileOverTwoGigabytesIsMeasured() {
+    StoreFixture store;
+    const QString path = store.folder() + QStringLiteral("/big.bin");
+    QFile big(path);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    const qint64 length = 3LL * 1024 * 1024 * 1024;
+    if (!big.resize(length)) {
+        QSKIP("this file system cannot hold a sparse file of 3 GiB");
+    }
+    big.close();
+    store.addLink(QStringLiteral("Big"), path, QStringLiteral("2147483647"));
+    Watch watch(store);
+    watch.pass();
+    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3221225472"));
+    QCOMPARE(store.single(QStringLiteral("updates"), QStringLiteral("dato")),
+             QStringLiteral("2147483647"));
+}
+
+QTEST_GUILESS_MAIN(TestCheckPass)
+#include "tst_checkpass.moc"
