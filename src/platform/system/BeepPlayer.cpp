@@ -15,6 +15,7 @@ constexpr int kGapMs = 80;
 constexpr int kFallbackSpacingMs = 300;
 // A bell that never reports its end does not hold the queue for ever.
 constexpr int kLongestBellMs = 2000;
+constexpr int kRetrySoundAfterMs = 60000;
 
 #ifdef MORVICK_HAVE_CANBERRA
 void bellFinished(ca_context* /*context*/, std::uint32_t id, int /*error*/, void* player) {
@@ -64,7 +65,7 @@ void BeepPlayer::playNext() {
     m_playing = true;
     const std::uint32_t id = ++m_lastId;
 #ifdef MORVICK_HAVE_CANBERRA
-    if (m_canberra != nullptr) {
+    if (m_canberra != nullptr && m_soundResumes.hasExpired()) {
         ca_proplist* properties = nullptr;
         ca_proplist_create(&properties);
         ca_proplist_sets(properties, CA_PROP_EVENT_ID, "bell");
@@ -78,6 +79,7 @@ void BeepPlayer::playNext() {
             m_next.start(kLongestBellMs);
             return;
         }
+        m_soundResumes.setRemainingTime(kRetrySoundAfterMs);
     }
 #endif
     QApplication::beep();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -34,6 +35,8 @@ private:
     std::uint32_t m_lastId = 0;
     QTimer m_next;
     void* m_canberra = nullptr;
+    // After the sound library failed, the plain bell serves for a while before it is tried again.
+    QDeadlineTimer m_soundResumes;
     std::atomic<bool> m_closing{false};
 };
 

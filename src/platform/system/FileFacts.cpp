@@ -59,7 +59,8 @@ QString shortDateFormat(const QLocale& locale) {
             break;
         }
     }
-    if (separator.isNull()) {
+    // A locale that spells the month out ("21 Dec 2026") gives no numeric separator.
+    if (separator.isNull() || format.contains(QLatin1String("MMM"))) {
         separator = u'/';
     }
     QString result;

@@ -1,0 +1,256 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "platform/Error.h"
+#include "platform/forms/Timer.h"
+#include "platform/system/BeepPlayer.h"
+#include "platform/system/DesktopSystem.h"
+#include "platform/system/FileFacts.h"
+#include "platform/system/LaunchPlan.h"
+
+using platform::DesktopSystem;
+using platform::LaunchPlan;
+
+Q_DECLARE_METATYPE(LaunchPlan::Kind)
+
+namespace {
+
+// Answers the next modal box once it is up, and notes what it showed.
+struct BoxAnswer {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QString text;
+    QString title;
+};
+
+void answerNextBox(QMessageBox::StandardButton press, BoxAnswer& seen, int delayMs = 0) {
+    QTimer::singleShot(delayMs, [press, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.text = box->text();
+        seen.title = box->windowTitle();
+        box->button(press)->click();
+    });
+}
+
+}  // namespace
+
+class TestSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void timeOfDayIsTwentyFourHourText();
+    void fileLengthOfRealFiles();
+    void shortDateFollowsTheLocale_data();
+    void shortDateFollowsTheLocale();
+    void fileDateTimeIsDateBlankTime();
+    void launchPlans_data();
+    void launchPlans();
+    void viewerGetsThePathAsOneArgumentWithoutShell();
+    void messageBoxes_data();
+    void messageBoxes();
+    void ticksInsideAModalBoxAreSkipped();
+    void beepsAreQueuedWithoutWaiting();
+};
+
+void TestSystem::timeOfDayIsTwentyFourHourText() {
+    DesktopSystem system;
+    const QString now = system.timeOfDay();
+    QVERIFY2(QRegularExpression(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"))
+                 .match(now)
+                 .hasMatch(),
+             qPrintable(now));
+    QCOMPARE(platform::timeOfDayText(QTime(14, 0, 0)), QStringLiteral("14:00:00"));
+    QCOMPARE(platform::timeOfDayText(QTime(0, 5, 9)), QStringLiteral("00:05:09"));
+}
+
+void TestSystem::fileLengthOfRealFiles() {
+    QTemporaryDir dir;
+    DesktopSystem system;
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    const QString text = dir.filePath(QStringLiteral("with blanks ‘and’ ünïcode.txt"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello\r\n");
+    file.close();
+    QCOMPARE(system.fileLength(empty), 0);
+    QCOMPARE(system.fileLength(text), 7);
+    QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(dir.filePath(QStringLiteral("gone"))));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(dir.path()));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(QString()));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
+}
+
+void TestSystem::shortDateFollowsTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("British") << "en_GB" << "dd/MM/yy";
+    QTest::newRow("American") << "en_US" << "MM/dd/yy";
+    QTest::newRow("German") << "de_DE" << "dd.MM.yy";
+    QTest::newRow("Swedish") << "sv_SE" << "yy-MM-dd";
+    QTest::newRow("Dutch") << "nl_NL" << "dd-MM-yy";
+    QTest::newRow("Hungarian") << "hu_HU" << "yy.MM.dd";
+    QTest::newRow("C, month spelt out") << "C" << "dd/MM/yy";
+}
+
+void TestSystem::shortDateFollowsTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    QCOMPARE(platform::shortDateFormat(QLocale(locale)), format);
+}
+
+void TestSystem::fileDateTimeIsDateBlankTime() {
+    const QDateTime moment(QDate(2026, 12, 21), QTime(14, 3, 9));
+    QCOMPARE(platform::dateTimeText(moment, QLocale(QStringLiteral("en_US"))),
+             QStringLiteral("12/21/26 14:03:09"));
+    QCOMPARE(platform::dateTimeText(moment, QLocale(QStringLiteral("de_DE"))),
+             QStringLiteral("21.12.26 14:03:09"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(platform::fileDateTime(path, QLocale(QStringLiteral("en_GB"))),
+             QStringLiteral("02/01/26 03:04:05"));
+    QCOMPARE(DesktopSystem().fileDateTime(path).size(), 17);
+}
+
+void TestSystem::launchPlans_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("hasNotepad");
+    QTest::addColumn<LaunchPlan::Kind>("kind");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("document");
+    using K = LaunchPlan::Kind;
+    const QString path = QStringLiteral("/srv/my bbs/new files.txt");
+    QTest::newRow("notepad found") << "notepad.exe " + path << true << K::RunProgram
+                                   << QStringList{path} << QString();
+    QTest::newRow("no notepad") << "notepad.exe " + path << false << K::OpenWithDesktop
+                                << QStringList() << path;
+    QTest::newRow("blanks kept") << "notepad.exe  two  " << false << K::OpenWithDesktop
+                                 << QStringList() << " two  ";
+    QTest::newRow("empty path, notepad") << "notepad.exe " << true << K::RunProgram
+                                         << QStringList() << QString();
+    QTest::newRow("empty path, no notepad") << "notepad.exe " << false << K::Nothing
+                                            << QStringList() << QString();
+    QTest::newRow("shell words stay text") << "notepad.exe a; rm -rf $HOME `x`" << true
+                                           << K::RunProgram << QStringList{"a; rm -rf $HOME `x`"}
+                                           << QString();
+    QTest::newRow("empty line") << "" << true << K::Nothing << QStringList() << QString();
+}
+
+void TestSystem::launchPlans() {
+    QFETCH(QString, commandLine);
+    QFETCH(bool, hasNotepad);
+    QFETCH(LaunchPlan::Kind, kind);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, document);
+    const LaunchPlan plan = platform::planLaunch(commandLine, [&](const QString& name) {
+        return hasNotepad && name == QLatin1String("notepad.exe") ? QStringLiteral("/bin/notepad.exe")
+                                                                   : QString();
+    });
+    QCOMPARE(plan.kind, kind);
+    QCOMPARE(plan.arguments, arguments);
+    QCOMPARE(plan.document, document);
+}
+
+void TestSystem::viewerGetsThePathAsOneArgumentWithoutShell() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("arguments"));
+    const QString viewer = dir.filePath(QStringLiteral("notepad.exe"));
+    QFile script(viewer);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$MORVICK_TEST_OUT.tmp\"\n"
+                 "mv \"$MORVICK_TEST_OUT.tmp\" \"$MORVICK_TEST_OUT\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
+    qputenv("MORVICK_TEST_OUT", out.toLocal8Bit());
+
+    const QString target = QStringLiteral("/srv/my bbs/a;b $HOME.txt");
+    DesktopSystem().startProgram(QStringLiteral("notepad.exe ") + target,
+                                 platform::kWindowStyleNormalFocus);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+    QFile result(out);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(result.readAll()), QStringLiteral("1\n") + target + u'\n');
+    qputenv("PATH", oldPath);
+#else
+    QSKIP("the stand-in viewer is a shell script");
+#endif
+}
+
+void TestSystem::messageBoxes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("buttons");
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("48, OK") << 48 << int(QMessageBox::Ok) << 1 << int(QMessageBox::Ok);
+    QTest::newRow("52, Yes") << 52 << int(QMessageBox::Yes) << 6 << yesNo;
+    QTest::newRow("52, No") << 52 << int(QMessageBox::No) << 7 << yesNo;
+}
+
+void TestSystem::messageBoxes() {
+    QFETCH(int, code);
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    QFETCH(int, buttons);
+    DesktopSystem system;
+    BoxAnswer seen;
+    answerNextBox(static_cast<QMessageBox::StandardButton>(press), seen);
+    QCOMPARE(system.messageBox(QStringLiteral("Are you sure ?"), code,
+                               QStringLiteral("Delete this Link")),
+             answer);
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(int(seen.buttons), buttons);
+    QCOMPARE(seen.text, QStringLiteral("Are you sure ?"));
+    QCOMPARE(seen.title, QStringLiteral("Delete this Link"));
+}
+
+void TestSystem::ticksInsideAModalBoxAreSkipped() {
+    DesktopSystem system;
+    platform::forms::Timer timer;
+    int ticks = 0;
+    connect(&timer, &platform::forms::Timer::tick, this, [&] { ++ticks; });
+    timer.setInterval(5);
+    QTRY_VERIFY(ticks > 2);
+
+    int ticksWhileOpen = -1;
+    int ticksAtOpen = -1;
+    QTimer::singleShot(0, [&] { ticksAtOpen = ticks; });
+    QTimer::singleShot(200, [&] {
+        ticksWhileOpen = ticks - ticksAtOpen;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    system.messageBox(QStringLiteral("wait"), platform::msgbox::kExclamationOk, QString());
+    QCOMPARE(ticksWhileOpen, 0);
+    const int afterClose = ticks;
+    QTRY_VERIFY(ticks > afterClose);
+}
+
+void TestSystem::beepsAreQueuedWithoutWaiting() {
+    platform::BeepPlayer player;
+    for (int i = 0; i < 6; ++i) {
+        player.beep();
+    }
+    // One plays at once and the rest wait their turn; none of it held the caller.
+    QCOMPARE(player.waiting(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(player.waiting(), 0, 20000);
+}
+
+QTEST_MAIN(TestSystem)
+#include "tst_system.moc"
