@@ -33,6 +33,7 @@ void StoreFixture::insert(const QString& table, const QStringList& fields,
         statement.bind(i + 1, values[i].toStdString());
     }
     statement.exec();
+    m_db->noteTableWritten(table);
 }
 
 void StoreFixture::addLink(const QString& desc, const QString& path, const QString& dato,
@@ -48,6 +49,12 @@ void StoreFixture::setOption(const QString& field, const QString& value) {
         m_db->prepared(QStringLiteral("UPDATE ops SET %1 = ?").arg(Database::quoted(field)));
     statement.bind(1, value.toStdString());
     statement.exec();
+    m_db->noteTableWritten(QStringLiteral("ops"));
+}
+
+void StoreFixture::exec(const QString& table, const QString& sql) {
+    m_db->exec(sql);
+    m_db->noteTableWritten(table);
 }
 
 std::vector<Row> StoreFixture::rows(const QString& table, const QStringList& fields) {

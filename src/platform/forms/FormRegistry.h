@@ -19,6 +19,7 @@ public:
     ~FormRegistry() override;
 
     void define(const QString& name, Factory factory);
+    bool isDefined(const QString& name) const { return m_factories.contains(name); }
 
     // Loads the window if it is not loaded (its load handler runs), then shows it.
     Form* show(const QString& name);

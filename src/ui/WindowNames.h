@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace ui::windows {
+
+inline const QString main = QStringLiteral("main");
+inline const QString allLinks = QStringLiteral("all_link");
+inline const QString updates = QStringLiteral("updates");
+inline const QString linkMenu = QStringLiteral("L_Menu");
+inline const QString config = QStringLiteral("config");
+inline const QString help = QStringLiteral("help");
+inline const QString about = QStringLiteral("about");
+
+}  // namespace ui::windows

@@ -1,0 +1,268 @@
+#include "ui/main/MainWindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/Error.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "platform/system/System.h"
+#include "store/NumericValue.h"
+#include "store/Schema.h"
+#include "ui/WindowNames.h"
+#include "ui/main/Credits.h"
+
+namespace ui {
+
+namespace {
+
+using platform::forms::twipsRect;
+
+const QString kTitle = QStringLiteral("Morvick Viewer V3.0");
+
+// The banner's line for each of its twelve steps.
+QString bannerLine(int step) {
+    const QString title = QStringLiteral("Morvick Viewer V3.0 from Taskerel's");
+    switch (step) {
+        case 3:
+        case 4:
+        case 5:
+            return QStringLiteral("Programmer : ") + QLatin1String(credits::kProgrammers);
+        case 7:
+        case 8:
+            return QStringLiteral("WWW : ") + QLatin1String(credits::kWeb);
+        case 9:
+        case 10:
+            return QStringLiteral("E-Mail : ") + QLatin1String(credits::kEmail);
+        case 11:
+        case 12:
+            return QStringLiteral("BBS : %1 %2").arg(QLatin1String(credits::kBoardName),
+                                                     QLatin1String(credits::kBoardTelephone));
+        default:
+            return title;
+    }
+}
+
+const QStringList kScanCaptions = {
+    QStringLiteral("Morvick Viewer V3.0"),     QStringLiteral("Is in Scan mode Now"),
+    QStringLiteral("You can config it"),       QStringLiteral("to Popup on updates"),
+    QStringLiteral("and/or beep on updates."), QStringLiteral("Taskerel's"),
+    QStringLiteral("Taskerel's"),
+};
+
+constexpr int kBannerSteps = 12;
+constexpr int kBannerMs = 6000;
+constexpr int kCaptionMs = 2000;
+constexpr int kScheduleMs = 900;
+constexpr int kBlinkMs = 250;
+
+}  // namespace
+
+MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                       platform::System& system)
+    : Form(registry, windows::main),
+      m_system(system),
+      Timer1(addTimer(QStringLiteral("Timer1"))),
+      Timer2(addTimer(QStringLiteral("Timer2"))),
+      Timer3(addTimer(QStringLiteral("Timer3"))),
+      Timer4(addTimer(QStringLiteral("Timer4"))),
+      Data3(db, store::table::link),
+      Data4(db, store::table::updates),
+      Data5(db, store::table::ops),
+      Data6(db, store::table::temp) {
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    // A fixed single border with the close box only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(platform::forms::twipsSize(5055, 2370));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Frame1->setGeometry(twipsRect(0, 0, 5055, 2175));
+
+    Image1 = new QLabel(Frame1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twipsRect(120, 120, 4815, 510));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner.png")));
+    Image1->setScaledContents(true);
+    Image1->setAccessibleName(kTitle);
+
+    Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("View All links"), 120, 720);
+    Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("View Updates"), 120, 1200);
+    Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Links Menu"), 120, 1680);
+    Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Update Now"), 1800, 720);
+    Command7 = addButton(QStringLiteral("Command7"), QStringLiteral("Help"), 1800, 1200);
+    Command8 = addButton(QStringLiteral("Command8"), QStringLiteral("Scan Mode"), 1800, 1680);
+    Command9 = addButton(QStringLiteral("Command9"), QStringLiteral("Config"), 3480, 720);
+    Command12 = addButton(QStringLiteral("Command12"), QStringLiteral("Exit"), 3480, 1680);
+
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &MainWindow::Command4_Click);
+    connect(Command7, &QPushButton::clicked, this, &MainWindow::Command7_Click);
+    connect(Command8, &QPushButton::clicked, this, &MainWindow::Command8_Click);
+    connect(Command9, &QPushButton::clicked, this, &MainWindow::Command9_Click);
+    connect(Command12, &QPushButton::clicked, this, &MainWindow::Command12_Click);
+
+    // The windows a button opens come with their own work; until then it stays disabled.
+    const std::pair<QPushButton*, QString> opens[] = {{Command1, windows::allLinks},
+                                                      {Command2, windows::updates},
+                                                      {Command3, windows::linkMenu},
+                                                      {Command7, windows::help},
+                                                      {Command9, windows::config}};
+    for (const auto& [button, window] : opens) {
+        button->setEnabled(registry.isDefined(window));
+    }
+
+    lb_text = new QLabel(QStringLiteral("Loading data"), this);
+    lb_text->setObjectName(QStringLiteral("lb_text"));
+    lb_text->setGeometry(twipsRect(0, 2160, 5055, 225));
+    lb_text->setAlignment(Qt::AlignCenter);
+    lb_text->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lb_text->setAutoFillBackground(true);
+    QPalette strip = lb_text->palette();
+    strip.setColor(QPalette::Window, Qt::black);
+    strip.setColor(QPalette::WindowText, Qt::white);
+    lb_text->setPalette(strip);
+
+    connect(&Timer1, &platform::forms::Timer::tick, this, &MainWindow::Timer1_Timer);
+    connect(&Timer2, &platform::forms::Timer::tick, this, &MainWindow::Timer2_Timer);
+    connect(&Timer3, &platform::forms::Timer::tick, this, &MainWindow::Timer3_Timer);
+    connect(&Timer4, &platform::forms::Timer::tick, this, &MainWindow::Timer4_Timer);
+}
+
+QPushButton* MainWindow::addButton(const QString& name, const QString& caption, int left, int top) {
+    auto* button = new QPushButton(caption, Frame1);
+    button->setObjectName(name);
+    button->setGeometry(twipsRect(left, top, 1455, 375));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void MainWindow::Form_Load() {
+    platform::forms::centreOnScreen(*this);
+    Timer1.setInterval(kBannerMs);
+    Timer2.setInterval(kCaptionMs);
+    Timer3.setInterval(kScheduleMs);
+    Timer4.setInterval(kBlinkMs);
+    BannerStep = 1;
+    CaptionStep = 1;
+    schedule.FirstCheckPending = 1;
+    check.UpdatesFound = 1;
+    BlinkPhase = 1;
+}
+
+void MainWindow::openRecordsets() {
+    QStringList failures;
+    for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
+        try {
+            records->open();
+        } catch (const platform::Error& error) {
+            failures << error.message();
+        }
+    }
+    if (!failures.isEmpty()) {
+        reportStoreFailure(QStringLiteral("The store could not be read, so checks cannot run."),
+                           failures.join(u'\n'));
+    }
+}
+
+void MainWindow::closeRecordsets() {
+    for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
+        records->close();
+    }
+}
+
+void MainWindow::reportStoreFailure(const QString& what, const QString& reason) {
+    m_system.messageBox(what + QStringLiteral("\n\n") + reason, platform::msgbox::kExclamationOk,
+                        kTitle);
+}
+
+void MainWindow::CheckForUpdates() { watch::CheckForUpdates(m_records, check, m_system, *this); }
+
+void MainWindow::ExitProgram() { registry().End(); }
+
+void MainWindow::setWindowStateNormal() { Form::setWindowStateNormal(); }
+
+void MainWindow::openWindow(const QString& name, bool unloadFirst) {
+    if (unloadFirst) {
+        registry().unload(this);
+    } else {
+        hide();
+    }
+    registry().show(name);
+}
+
+void MainWindow::Command1_Click() { openWindow(windows::allLinks, false); }
+
+void MainWindow::Command2_Click() {
+    try {
+        Data6.Edit();
+        Data6.setField(store::field::ny, store::flag::noNewUpdates);
+        Data6.Update();
+    } catch (const platform::Error& error) {
+        reportStoreFailure(
+            QStringLiteral("The store could not be written, so the updates are still marked new."),
+            error.message());
+        return;
+    }
+    openWindow(windows::updates, false);
+}
+
+void MainWindow::Command3_Click() { openWindow(windows::linkMenu, true); }
+
+void MainWindow::Command4_Click() { CheckForUpdates(); }
+
+void MainWindow::Command7_Click() { openWindow(windows::help, false); }
+
+void MainWindow::Command8_Click() { setWindowStateMinimised(); }
+
+void MainWindow::Command9_Click() { openWindow(windows::config, true); }
+
+void MainWindow::Command12_Click() { ExitProgram(); }
+
+void MainWindow::Timer1_Timer() {
+    lb_text->setText(bannerLine(BannerStep));
+    BannerStep = BannerStep % kBannerSteps + 1;
+}
+
+void MainWindow::Timer2_Timer() {
+    if (!isWindowMinimised()) {
+        setWindowTitle(kTitle);
+        return;
+    }
+    setWindowTitle(kScanCaptions[CaptionStep - 1]);
+    CaptionStep = CaptionStep % static_cast<int>(kScanCaptions.size()) + 1;
+}
+
+void MainWindow::Timer3_Timer() {
+    watch::ScheduleTick(schedule, Data5, m_system, [this] { CheckForUpdates(); });
+}
+
+void MainWindow::Timer4_Timer() {
+    try {
+        if (store::numericValue(Data6.field(store::field::ny)) != 2) {
+            return;
+        }
+    } catch (const platform::Error&) {
+        // Without the flag there is nothing to blink; the store's trouble shows elsewhere.
+        return;
+    }
+    if (BlinkPhase == 1) {
+        Command2->setText(QStringLiteral("New Updates"));
+        BlinkPhase = 2;
+    } else {
+        Command2->setText(QString());
+        BlinkPhase = 1;
+    }
+}
+
+}  // namespace ui

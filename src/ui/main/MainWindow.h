@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/db/Recordset.h"
+#include "platform/forms/Form.h"
+#include "watch/CheckForUpdates.h"
+#include "watch/CheckSchedule.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class System;
+}
+
+namespace ui {
+
+// The main window: the hub of the program. It runs the watch from its timers, animates its
+// status strip, its caption and its "View Updates" button, and opens the other windows.
+class MainWindow : public platform::forms::Form, public watch::MainWindowControl {
+    Q_OBJECT
+public:
+    MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+               platform::System& system);
+
+    void CheckForUpdates();
+    void ExitProgram();
+    void setWindowStateNormal() override;
+
+    void Command1_Click();   // "View All links"
+    void Command2_Click();   // "View Updates"
+    void Command3_Click();   // "Links Menu"
+    void Command4_Click();   // "Update Now"
+    void Command7_Click();   // "Help"
+    void Command8_Click();   // "Scan Mode"
+    void Command9_Click();   // "Config"
+    void Command12_Click();  // "Exit"
+
+    void Timer1_Timer();  // banner
+    void Timer2_Timer();  // caption while minimised
+    void Timer3_Timer();  // check schedule
+    void Timer4_Timer();  // "New Updates" blink
+
+    int BannerStep = 1;
+    int CaptionStep = 1;
+    int BlinkPhase = 1;
+    watch::ScheduleState schedule;  // FirstCheckPending
+    watch::CheckState check;        // UpdatesFound, StoredSize, CurrentSize
+
+protected:
+    void Form_Load() override;
+    void openRecordsets() override;
+    void closeRecordsets() override;
+
+private:
+    QPushButton* addButton(const QString& name, const QString& caption, int left, int top);
+    void openWindow(const QString& name, bool unloadFirst);
+    void reportStoreFailure(const QString& what, const QString& reason);
+
+    platform::System& m_system;
+
+    QFrame* Frame1;
+    QLabel* Image1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QPushButton* Command4;
+    QPushButton* Command7;
+    QPushButton* Command8;
+    QPushButton* Command9;
+    QPushButton* Command12;
+    QLabel* lb_text;
+
+    platform::forms::Timer& Timer1;
+    platform::forms::Timer& Timer2;
+    platform::forms::Timer& Timer3;
+    platform::forms::Timer& Timer4;
+
+    platform::db::Recordset Data3;  // link
+    platform::db::Recordset Data4;  // updates
+    platform::db::Recordset Data5;  // ops
+    platform::db::Recordset Data6;  // temp
+    watch::MainRecordsets m_records{Data3, Data4, Data5, Data6};
+};
+
+}  // namespace ui
