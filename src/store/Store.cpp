@@ -80,8 +80,9 @@ QString insertSql(const TableDefinition& table) {
 
 bool hasRecord(Database& db, const QString& name) {
     return platform::db::sqliteCall(QStringLiteral("Cannot read table %1").arg(name), [&] {
-        SQLite::Statement& query =
+        const platform::db::Query held =
             db.prepared(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Database::quoted(name)));
+        SQLite::Statement& query = *held;
         return query.executeStep();
     });
 }

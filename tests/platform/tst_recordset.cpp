@@ -58,6 +58,7 @@ private slots:
     void failedSaveKeepsTheEditAndTheSqliteCode();
     void notificationsComeBeforeAndAfterMoves();
     void savesAreOnDiskWhenUpdateReturns();
+    void readsLeaveTheStoreFreeForOtherPrograms();
 };
 
 void TestRecordset::emptyTableFailsEveryMoveAndRead() {
@@ -311,6 +312,24 @@ void TestRecordset::savesAreOnDiskWhenUpdateReturns() {
     SQLite::Statement sync(fixture.db().handle(), "PRAGMA synchronous");
     QVERIFY(sync.executeStep());
     QCOMPARE(sync.getColumn(0).getInt(), 2);  // FULL
+}
+
+void TestRecordset::readsLeaveTheStoreFreeForOtherPrograms() {
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 1"));
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("edited"));
+    links.Update();
+    QCOMPARE(links.field(kDesc), QStringLiteral("edited"));
+
+    // Another program, which does not wait at all, can write the store at once.
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("UPDATE link SET path = 'elsewhere'");
+    other.exec("COMMIT");
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

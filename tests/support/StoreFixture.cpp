@@ -26,9 +26,10 @@ void StoreFixture::insert(const QString& table, const QStringList& fields,
         names << Database::quoted(field);
         marks << QStringLiteral("?");
     }
-    SQLite::Statement& statement = m_db->prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    const platform::db::Query held = m_db->prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                       .arg(Database::quoted(table),
                                                            names.join(u','), marks.join(u',')));
+    SQLite::Statement& statement = *held;
     for (int i = 0; i < values.size(); ++i) {
         statement.bind(i + 1, values[i].toStdString());
     }
@@ -45,8 +46,9 @@ void StoreFixture::addLink(const QString& desc, const QString& path, const QStri
 }
 
 void StoreFixture::setOption(const QString& field, const QString& value) {
-    SQLite::Statement& statement =
+    const platform::db::Query held =
         m_db->prepared(QStringLiteral("UPDATE ops SET %1 = ?").arg(Database::quoted(field)));
+    SQLite::Statement& statement = *held;
     statement.bind(1, value.toStdString());
     statement.exec();
     m_db->noteTableWritten(QStringLiteral("ops"));
@@ -62,9 +64,10 @@ std::vector<Row> StoreFixture::rows(const QString& table, const QStringList& fie
     for (const QString& field : fields) {
         names << Database::quoted(field);
     }
-    SQLite::Statement& query =
+    const platform::db::Query held =
         m_db->prepared(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                            .arg(names.join(u','), Database::quoted(table)));
+    SQLite::Statement& query = *held;
     std::vector<Row> result;
     while (query.executeStep()) {
         Row row;
@@ -93,7 +96,8 @@ QString StoreFixture::makeFile(const QString& name, qint64 length, char fill) {
 }
 
 QString integrityCheck(Database& db) {
-    SQLite::Statement& query = db.prepared(QStringLiteral("PRAGMA integrity_check"));
+    const platform::db::Query held = db.prepared(QStringLiteral("PRAGMA integrity_check"));
+    SQLite::Statement& query = *held;
     query.executeStep();
     return QString::fromUtf8(query.getColumn(0).getText());
 }

@@ -34,7 +34,9 @@ void Database::exec(const QString& sql) {
     sqliteCall(QStringLiteral("Store command failed"), [&] { m_db->exec(sql.toStdString()); });
 }
 
-SQLite::Statement& Database::prepared(const QString& sql) {
+Query::~Query() { m_statement->tryReset(); }
+
+Query Database::prepared(const QString& sql) {
     const std::string key = sql.toStdString();
     auto found = m_statements.find(key);
     if (found == m_statements.end()) {
@@ -42,11 +44,9 @@ SQLite::Statement& Database::prepared(const QString& sql) {
                                     [&] { return std::make_unique<SQLite::Statement>(*m_db, key); });
         found = m_statements.emplace(key, std::move(statement)).first;
     } else {
-        // The result of the last use, a failure too, is of no interest any more.
-        found->second->tryReset();
         found->second->clearBindings();
     }
-    return *found->second;
+    return Query(*found->second);
 }
 
 bool Database::tableExists(const QString& table) {
@@ -56,11 +56,11 @@ bool Database::tableExists(const QString& table) {
 
 QStringList Database::columnNames(const QString& table) {
     return sqliteCall(QStringLiteral("Cannot read the fields of table %1").arg(table), [&] {
-        SQLite::Statement& query = prepared(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
+        const Query query = prepared(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
         QStringList names;
-        const int count = query.getColumnCount();
+        const int count = query->getColumnCount();
         for (int i = 0; i < count; ++i) {
-            names << QString::fromUtf8(query.getColumnName(i));
+            names << QString::fromUtf8(query->getColumnName(i));
         }
         return names;
     });

@@ -18,6 +18,22 @@ class Statement;
 
 namespace platform::db {
 
+// A statement of the connection's cache, in use until this goes out of scope. Then it is
+// reset, so that no finished query keeps a read of the store open.
+class Query {
+public:
+    explicit Query(SQLite::Statement& statement) : m_statement(&statement) {}
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    SQLite::Statement* operator->() const { return m_statement; }
+    SQLite::Statement& operator*() const { return *m_statement; }
+
+private:
+    SQLite::Statement* m_statement;
+};
+
 // One SQLite connection to one store file, shared by every record set of the process.
 // Every write made outside an explicit transaction is on disk when it returns.
 class Database {
@@ -33,8 +49,8 @@ public:
     bool isReadOnly() const;
 
     void exec(const QString& sql);
-    // A statement prepared once and kept; it comes back reset, with no values bound.
-    SQLite::Statement& prepared(const QString& sql);
+    // A statement prepared once and kept; it comes with no values bound.
+    Query prepared(const QString& sql);
 
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);

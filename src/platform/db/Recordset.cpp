@@ -35,8 +35,9 @@ void Recordset::open() {
         m_columnByName.insert(m_columns[i].toCaseFolded(), i);
     }
     sqliteCall(what, [&] {
-        SQLite::Statement& query = m_db.prepared(
+        const Query held = m_db.prepared(
             QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(Database::quoted(m_table)));
+        SQLite::Statement& query = *held;
         while (query.executeStep()) {
             m_keys.push_back(query.getColumn(0).getInt64());
         }
@@ -159,9 +160,10 @@ void Recordset::loadBlockAround(qsizetype position) const {
 
     QHash<qint64, QStringList> rows;
     sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        SQLite::Statement& query = m_db.prepared(
+        const Query held = m_db.prepared(
             QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
                 .arg(Database::quoted(m_table)));
+        SQLite::Statement& query = *held;
         query.bind(1, static_cast<int64_t>(*low));
         query.bind(2, static_cast<int64_t>(*high));
         const int columns = query.getColumnCount();
@@ -192,8 +194,9 @@ void Recordset::loadBlockAround(qsizetype position) const {
 
 std::optional<QStringList> Recordset::readRow(qint64 key) const {
     return sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        SQLite::Statement& query = m_db.prepared(
+        const Query held = m_db.prepared(
             QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
+        SQLite::Statement& query = *held;
         query.bind(1, static_cast<int64_t>(key));
         if (!query.executeStep()) {
             return std::optional<QStringList>();
@@ -286,7 +289,8 @@ void Recordset::Update() {
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(table, names.join(u','), marks.join(u','));
         const qint64 key = sqliteCall(QStringLiteral("Cannot add a record to %1").arg(m_table), [&] {
-            SQLite::Statement& insert = m_db.prepared(sql);
+            const Query held = m_db.prepared(sql);
+            SQLite::Statement& insert = *held;
             int index = 1;
             for (const qsizetype column : columns) {
                 insert.bind(index++, m_pendingValues.value(column).toStdString());
@@ -311,7 +315,8 @@ void Recordset::Update() {
                                     .arg(table, assignments.join(u','));
             const int changed =
                 sqliteCall(QStringLiteral("Cannot save a record of %1").arg(m_table), [&] {
-                    SQLite::Statement& update = m_db.prepared(sql);
+                    const Query held = m_db.prepared(sql);
+                    SQLite::Statement& update = *held;
                     int index = 1;
                     for (const qsizetype column : columns) {
                         update.bind(index++, m_pendingValues.value(column).toStdString());
@@ -343,8 +348,9 @@ void Recordset::Delete() {
     validate();
     const qint64 key = m_keys[static_cast<std::size_t>(m_position)];
     const int changed = sqliteCall(QStringLiteral("Cannot delete a record of %1").arg(m_table), [&] {
-        SQLite::Statement& remove = m_db.prepared(
+        const Query held = m_db.prepared(
             QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
+        SQLite::Statement& remove = *held;
         remove.bind(1, static_cast<int64_t>(key));
         return remove.exec();
     });

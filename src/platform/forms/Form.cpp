@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
 
 namespace platform::forms {
 
@@ -33,6 +34,22 @@ void Form::setWindowStateNormal() {
 void Form::setWindowStateMinimised() { setWindowState(windowState() | Qt::WindowMinimized); }
 
 bool Form::isWindowMinimised() const { return (windowState() & Qt::WindowMinimized) != 0; }
+
+void Form::centreOnScreen() {
+    platform::forms::centreOnScreen(*this);
+    m_centredOuterSize = frameGeometry().size();
+    m_centrePending = true;
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_centrePending) {
+        m_centrePending = false;
+        if (frameGeometry().size() != m_centredOuterSize) {
+            platform::forms::centreOnScreen(*this);
+        }
+    }
+}
 
 void Form::closeEvent(QCloseEvent* event) {
     // The close box unloads the window; the registry decides when the program ends.

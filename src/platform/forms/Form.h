@@ -26,6 +26,10 @@ public:
     bool isWindowMinimised() const;
 
 protected:
+    // Places the window in the middle of its screen by its outer size, and once more when it
+    // first shows, should its frame have changed that size.
+    void centreOnScreen();
+
     // A timer owned by this window, stopped when it unloads.
     Timer& addTimer(const QString& name);
 
@@ -35,6 +39,7 @@ protected:
     virtual void Form_Unload() {}
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class FormRegistry;
@@ -44,6 +49,8 @@ private:
     FormRegistry& m_registry;
     QList<Timer*> m_timers;
     bool m_unloading = false;
+    bool m_centrePending = false;
+    QSize m_centredOuterSize;
 };
 
 }  // namespace platform::forms

@@ -148,7 +148,7 @@ QPushButton* MainWindow::addButton(const QString& name, const QString& caption, 
 }
 
 void MainWindow::Form_Load() {
-    platform::forms::centreOnScreen(*this);
+    centreOnScreen();
     Timer1.setInterval(kBannerMs);
     Timer2.setInterval(kCaptionMs);
     Timer3.setInterval(kScheduleMs);

@@ -1,0 +1,431 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "support/FakeSystem.h"
+#include "support/StoreFixture.h"
+#include "ui/WindowNames.h"
+#include "ui/main/MainWindow.h"
+
+using platform::forms::Form;
+using platform::forms::FormRegistry;
+using platform::forms::Timer;
+using platform::forms::twipsRect;
+using testsupport::StoreFixture;
+using ui::MainWindow;
+
+namespace {
+
+// A stand-in for a window the main window opens: it notes whether the main window was still
+// on screen when it loaded, and goes back as every window does.
+class ProbeWindow : public Form {
+public:
+    ProbeWindow(FormRegistry& registry, const QString& name, bool& mainShownAtLoad)
+        : Form(registry, name), m_mainShownAtLoad(mainShownAtLoad) {}
+
+protected:
+    void Form_Load() override {
+        Form* main = registry().loaded(ui::windows::main);
+        m_mainShownAtLoad = main != nullptr && main->isVisible();
+    }
+    void Form_Unload() override { registry().BackToMain(this); }
+
+private:
+    bool& m_mainShownAtLoad;
+};
+
+struct Program {
+    explicit Program(bool withOtherWindows = false) {
+        windows.define(ui::windows::main, [this](FormRegistry& r) {
+            return new MainWindow(r, store.db(), system);
+        });
+        if (withOtherWindows) {
+            for (const QString& name : {ui::windows::allLinks, ui::windows::updates,
+                                        ui::windows::linkMenu, ui::windows::help,
+                                        ui::windows::config}) {
+                windows.define(name, [this, name](FormRegistry& r) {
+                    return new ProbeWindow(r, name, mainShownAtProbeLoad);
+                });
+            }
+        }
+    }
+    MainWindow* start() { return static_cast<MainWindow*>(windows.show(ui::windows::main)); }
+    MainWindow* main() const {
+        return static_cast<MainWindow*>(windows.loaded(ui::windows::main));
+    }
+    QPushButton* button(const QString& name) const { return main()->findChild<QPushButton*>(name); }
+    QString strip() const { return main()->findChild<QLabel*>(QStringLiteral("lb_text"))->text(); }
+    void tick(const QString& timer, int times = 1) const {
+        for (int i = 0; i < times; ++i) {
+            emit main()->findChild<Timer*>(timer)->tick();
+        }
+    }
+    QString ny() { return store.single(QStringLiteral("temp"), QStringLiteral("ny")); }
+
+    StoreFixture store;
+    testsupport::FakeSystem system;
+    FormRegistry windows;
+    bool mainShownAtProbeLoad = true;
+};
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void windowAsLoaded();
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void firstScheduleTickChecksWithoutAClick();
+    void bannerCyclesTwelveSteps();
+    void captionCyclesOnlyWhileMinimised();
+    void newUpdatesBlinkWhileTheFlagIsTwo();
+    void updateNowRunsAPassEachTime();
+    void scanModeMinimisesAndTheWatchGoesOn();
+    void popUpRestoresTheMinimisedWindow();
+    void exitEndsWithoutUnloading();
+    void closeBoxUnloadsAndEndsTheProgram();
+    void windowButtonsWaitForTheirWindows();
+    void viewersHideAndComeBackWithoutANewLoad();
+    void viewUpdatesMarksTheUpdatesSeen();
+    void editingWindowsUnloadAndComeBackWithANewPass();
+    void storeFailuresGetAMessageAndChangeNothingElse();
+};
+
+void TestMainWindow::windowAsLoaded() {
+    Program program;
+    MainWindow* main = program.start();
+    QCOMPARE(main->objectName(), QStringLiteral("main"));
+    QCOMPARE(main->windowTitle(), QStringLiteral("Morvick Viewer V3.0"));
+    QCOMPARE(main->size(), QSize(337, 158));
+    QCOMPARE(main->minimumSize(), main->maximumSize());
+    QVERIFY(!(main->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(main->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(main->windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(main->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QVERIFY(!main->windowIcon().isNull());
+
+    const QRect screen = main->screen()->geometry();
+    const QSize outer = main->frameGeometry().size();
+    QCOMPARE(main->frameGeometry().topLeft(),
+             screen.topLeft() + platform::forms::centredPlace(screen.size(), outer));
+
+    auto* strip = main->findChild<QLabel*>(QStringLiteral("lb_text"));
+    QCOMPARE(strip->text(), QStringLiteral("Loading data"));
+    QCOMPARE(strip->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(strip->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(strip->alignment(), Qt::AlignCenter);
+    QVERIFY(strip->frameShape() == QFrame::Box);
+
+    auto* banner = main->findChild<QLabel*>(QStringLiteral("Image1"));
+    QCOMPARE(banner->pixmap().size(), QSize(390, 34));
+    QVERIFY(banner->hasScaledContents());
+
+    const QHash<QString, int> intervals = {
+        {"Timer1", 6000}, {"Timer2", 2000}, {"Timer3", 900}, {"Timer4", 250}};
+    for (auto it = intervals.begin(); it != intervals.end(); ++it) {
+        auto* timer = main->findChild<Timer*>(it.key());
+        QCOMPARE(timer->interval(), it.value());
+        QVERIFY(timer->isTicking());
+    }
+    QCOMPARE(main->schedule.FirstCheckPending, 1);
+    QCOMPARE(main->check.UpdatesFound, 1);
+    QCOMPARE(main->BannerStep, 1);
+}
+
+void TestMainWindow::controlsAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Frame1") << "Frame1" << twipsRect(0, 0, 5055, 2175) << "";
+    QTest::newRow("Image1") << "Image1" << twipsRect(120, 120, 4815, 510) << "";
+    QTest::newRow("Command1") << "Command1" << twipsRect(120, 720, 1455, 375) << "View All links";
+    QTest::newRow("Command2") << "Command2" << twipsRect(120, 1200, 1455, 375) << "View Updates";
+    QTest::newRow("Command3") << "Command3" << twipsRect(120, 1680, 1455, 375) << "Links Menu";
+    QTest::newRow("Command4") << "Command4" << twipsRect(1800, 720, 1455, 375) << "Update Now";
+    QTest::newRow("Command7") << "Command7" << twipsRect(1800, 1200, 1455, 375) << "Help";
+    QTest::newRow("Command8") << "Command8" << twipsRect(1800, 1680, 1455, 375) << "Scan Mode";
+    QTest::newRow("Command9") << "Command9" << twipsRect(3480, 720, 1455, 375) << "Config";
+    QTest::newRow("Command12") << "Command12" << twipsRect(3480, 1680, 1455, 375) << "Exit";
+    QTest::newRow("lb_text") << "lb_text" << twipsRect(0, 2160, 5055, 225) << "Loading data";
+}
+
+void TestMainWindow::controlsAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    Program program;
+    MainWindow* main = program.start();
+    auto* control = main->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), place);
+    QVERIFY(control->isVisible());
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), caption);
+        // Nothing of the caption is cut off.
+        QVERIFY(button->fontMetrics().horizontalAdvance(caption) < button->width() - 8);
+    } else if (auto* label = qobject_cast<QLabel*>(control); label && !caption.isEmpty()) {
+        QCOMPARE(label->text(), caption);
+    }
+}
+
+void TestMainWindow::firstScheduleTickChecksWithoutAClick() {
+    Program program;
+    program.store.addLink(QStringLiteral("News"), program.store.makeFile(QStringLiteral("n.txt"), 4),
+                          QStringLiteral("1"));
+    program.start();
+    program.tick(QStringLiteral("Timer3"));
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+    QCOMPARE(program.ny(), QStringLiteral("2"));
+    program.tick(QStringLiteral("Timer3"), 3);
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+}
+
+void TestMainWindow::bannerCyclesTwelveSteps() {
+    Program program;
+    program.start();
+    QStringList shown;
+    for (int i = 0; i < 13; ++i) {
+        program.tick(QStringLiteral("Timer1"));
+        shown << program.strip();
+    }
+    const QString title = QStringLiteral("Morvick Viewer V3.0 from Taskerel's");
+    const QString credits = QStringLiteral("Programmer : The Taskerel team");
+    const QString web = QStringLiteral("WWW : www.taskerel.example");
+    const QString mail = QStringLiteral("E-Mail : morvick@taskerel.example");
+    const QString board = QStringLiteral("BBS : Taskerel's Board 555-0142");
+    QCOMPARE(shown, (QStringList{title, title, credits, credits, credits, title, web, web, mail,
+                                 mail, board, board, title}));
+}
+
+void TestMainWindow::captionCyclesOnlyWhileMinimised() {
+    Program program;
+    MainWindow* main = program.start();
+    main->CaptionStep = 4;
+    program.tick(QStringLiteral("Timer2"));
+    QCOMPARE(main->windowTitle(), QStringLiteral("Morvick Viewer V3.0"));
+    QCOMPARE(main->CaptionStep, 4);
+
+    main->CaptionStep = 1;
+    program.button(QStringLiteral("Command8"))->click();
+    QStringList captions;
+    for (int i = 0; i < 8; ++i) {
+        program.tick(QStringLiteral("Timer2"));
+        captions << main->windowTitle();
+    }
+    QCOMPARE(captions, (QStringList{"Morvick Viewer V3.0", "Is in Scan mode Now",
+                                    "You can config it", "to Popup on updates",
+                                    "and/or beep on updates.", "Taskerel's", "Taskerel's",
+                                    "Morvick Viewer V3.0"}));
+    QCOMPARE(main->CaptionStep, 2);
+    program.tick(QStringLiteral("Timer2"));
+    main->setWindowStateNormal();
+    program.tick(QStringLiteral("Timer2"));
+    QCOMPARE(main->windowTitle(), QStringLiteral("Morvick Viewer V3.0"));
+    QCOMPARE(main->CaptionStep, 3);  // the cycle goes on from there next time
+}
+
+void TestMainWindow::newUpdatesBlinkWhileTheFlagIsTwo() {
+    Program program;
+    program.store.addLink(QStringLiteral("L"), program.store.makeFile(QStringLiteral("l.txt"), 2),
+                          QStringLiteral("0"));
+    program.start();
+    QPushButton* viewUpdates = program.button(QStringLiteral("Command2"));
+    program.tick(QStringLiteral("Timer4"), 3);
+    QCOMPARE(viewUpdates->text(), QStringLiteral("View Updates"));
+    program.button(QStringLiteral("Command4"))->click();
+    QStringList blink;
+    for (int i = 0; i < 4; ++i) {
+        program.tick(QStringLiteral("Timer4"));
+        blink << viewUpdates->text();
+    }
+    QCOMPARE(blink, (QStringList{"New Updates", "", "New Updates", ""}));
+
+    // Once the flag is back at 1, the button keeps the caption it had.
+    program.tick(QStringLiteral("Timer4"));
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '1'"));
+    program.tick(QStringLiteral("Timer4"), 3);
+    QCOMPARE(viewUpdates->text(), QStringLiteral("New Updates"));
+}
+
+void TestMainWindow::updateNowRunsAPassEachTime() {
+    Program program;
+    const QString path = program.store.makeFile(QStringLiteral("l.txt"), 2);
+    program.store.addLink(QStringLiteral("L"), path, QStringLiteral("2"));
+    program.start();
+    QPushButton* updateNow = program.button(QStringLiteral("Command4"));
+    updateNow->click();
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 0u);
+    program.store.makeFile(QStringLiteral("l.txt"), 5);
+    updateNow->click();
+    updateNow->click();
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+    QVERIFY(program.main()->isVisible());
+}
+
+void TestMainWindow::scanModeMinimisesAndTheWatchGoesOn() {
+    Program program;
+    MainWindow* main = program.start();
+    program.button(QStringLiteral("Command8"))->click();
+    QVERIFY(main->isWindowMinimised());
+    for (const char* timer : {"Timer1", "Timer2", "Timer3", "Timer4"}) {
+        QVERIFY(main->findChild<Timer*>(QLatin1String(timer))->isTicking());
+    }
+}
+
+void TestMainWindow::popUpRestoresTheMinimisedWindow() {
+    Program program;
+    program.store.setOption(QStringLiteral("pou"), QStringLiteral("1"));
+    program.store.addLink(QStringLiteral("L"), program.store.makeFile(QStringLiteral("l.txt"), 2),
+                          QStringLiteral("0"));
+    MainWindow* main = program.start();
+    program.button(QStringLiteral("Command8"))->click();
+    program.tick(QStringLiteral("Timer3"));
+    QVERIFY(!main->isWindowMinimised());
+    QVERIFY(main->isVisible());
+    QCOMPARE(program.system.beeps, 6);
+}
+
+void TestMainWindow::exitEndsWithoutUnloading() {
+    Program program;
+    QSignalSpy noWindow(&program.windows, &FormRegistry::noWindowLoaded);
+    MainWindow* main = program.start();
+    program.button(QStringLiteral("Command12"))->click();
+    QVERIFY(program.windows.isLoaded(ui::windows::main));
+    QVERIFY(!main->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(noWindow.count(), 0);
+}
+
+void TestMainWindow::closeBoxUnloadsAndEndsTheProgram() {
+    Program program;
+    QSignalSpy noWindow(&program.windows, &FormRegistry::noWindowLoaded);
+    program.start()->close();
+    QVERIFY(!program.windows.isLoaded(ui::windows::main));
+    QTRY_COMPARE(noWindow.count(), 1);
+}
+
+void TestMainWindow::windowButtonsWaitForTheirWindows() {
+    Program without;
+    without.start();
+    Program with(true);
+    with.start();
+    for (const char* name : {"Command1", "Command2", "Command3", "Command7", "Command9"}) {
+        QVERIFY2(!without.button(QLatin1String(name))->isEnabled(), name);
+        QVERIFY2(with.button(QLatin1String(name))->isEnabled(), name);
+    }
+    for (const char* name : {"Command4", "Command8", "Command12"}) {
+        QVERIFY2(without.button(QLatin1String(name))->isEnabled(), name);
+    }
+}
+
+void TestMainWindow::viewersHideAndComeBackWithoutANewLoad() {
+    const QHash<QString, QString> viewers = {{"Command1", ui::windows::allLinks},
+                                             {"Command7", ui::windows::help}};
+    for (auto it = viewers.begin(); it != viewers.end(); ++it) {
+        Program program(true);
+        MainWindow* main = program.start();
+        program.tick(QStringLiteral("Timer3"));
+        program.tick(QStringLiteral("Timer1"));
+        program.button(it.key())->click();
+        QVERIFY(!program.mainShownAtProbeLoad);
+        QCOMPARE(program.main(), main);
+        QVERIFY(!main->isVisible());
+        QVERIFY(main->findChild<Timer*>(QStringLiteral("Timer3"))->isTicking());
+        program.windows.loaded(it.value())->close();
+        QCOMPARE(program.main(), main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->schedule.FirstCheckPending, 2);
+        QCOMPARE(main->BannerStep, 2);
+    }
+}
+
+void TestMainWindow::viewUpdatesMarksTheUpdatesSeen() {
+    Program program(true);
+    MainWindow* main = program.start();
+    program.button(QStringLiteral("Command2"))->click();
+    QCOMPARE(program.ny(), QStringLiteral("1"));
+    QVERIFY(!program.mainShownAtProbeLoad);
+    QVERIFY(program.windows.loaded(ui::windows::updates)->isVisible());
+    program.windows.loaded(ui::windows::updates)->close();
+
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
+    program.tick(QStringLiteral("Timer4"), 2);
+    QCOMPARE(program.button(QStringLiteral("Command2"))->text(), QString());
+    program.button(QStringLiteral("Command2"))->click();
+    QCOMPARE(program.ny(), QStringLiteral("1"));
+    program.windows.loaded(ui::windows::updates)->close();
+    QCOMPARE(program.main(), main);
+    QCOMPARE(program.button(QStringLiteral("Command2"))->text(), QString());
+}
+
+void TestMainWindow::editingWindowsUnloadAndComeBackWithANewPass() {
+    for (const char* command : {"Command3", "Command9"}) {
+        Program program(true);
+        const QString path = program.store.makeFile(QStringLiteral("l.txt"), 2);
+        program.store.addLink(QStringLiteral("L"), path, QStringLiteral("2"));
+        QPointer<MainWindow> first = program.start();
+        program.tick(QStringLiteral("Timer3"));
+        program.tick(QStringLiteral("Timer1"));
+        program.button(QLatin1String(command))->click();
+        QVERIFY(!program.windows.isLoaded(ui::windows::main));
+        QVERIFY(!first->findChild<Timer*>(QStringLiteral("Timer3"))->isTicking());
+        flushDeletes();
+        QVERIFY(first.isNull());
+
+        program.store.makeFile(QStringLiteral("l.txt"), 7);
+        const QString opened =
+            QLatin1String(command) == QLatin1String("Command3") ? ui::windows::linkMenu : ui::windows::config;
+        program.windows.loaded(opened)->close();
+        MainWindow* again = program.main();
+        QVERIFY(again != nullptr && again->isVisible());
+        QCOMPARE(program.strip(), QStringLiteral("Loading data"));
+        QCOMPARE(again->schedule.FirstCheckPending, 1);
+        QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 0u);
+        program.tick(QStringLiteral("Timer3"));
+        QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+    }
+}
+
+void TestMainWindow::storeFailuresGetAMessageAndChangeNothingElse() {
+    Program program(true);
+    program.store.addLink(QStringLiteral("L"), program.store.makeFile(QStringLiteral("l.txt"), 2),
+                          QStringLiteral("0"));
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("DELETE FROM temp"));
+    MainWindow* main = program.start();
+    QVERIFY(program.system.messages.isEmpty());
+
+    program.button(QStringLiteral("Command2"))->click();
+    QCOMPARE(program.system.messages.size(), 1);
+    QCOMPARE(program.system.messages.front().code, 48);
+    QVERIFY(main->isVisible());
+    QVERIFY(!program.windows.isLoaded(ui::windows::updates));
+
+    // The pass logs what it finds; only its alert waits for the flag's record.
+    program.button(QStringLiteral("Command4"))->click();
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+    QCOMPARE(main->check.UpdatesFound, 2);
+    program.tick(QStringLiteral("Timer4"), 2);
+    QCOMPARE(program.button(QStringLiteral("Command2"))->text(), QStringLiteral("View Updates"));
+
+    // A table that has gone by the time the window loads: one message, and the window works.
+    main->close();
+    program.store.exec(QStringLiteral("ops"), QStringLiteral("DROP TABLE ops"));
+    program.start();
+    QCOMPARE(program.system.messages.size(), 2);
+    QVERIFY2(program.system.messages.back().prompt.contains(QStringLiteral("ops")),
+             qPrintable(program.system.messages.back().prompt));
+    program.tick(QStringLiteral("Timer3"), 2);
+    program.button(QStringLiteral("Command4"))->click();
+    QVERIFY(program.main()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
