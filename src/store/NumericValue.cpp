@@ -4,7 +4,9 @@ namespace store {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 }  // namespace
 
@@ -45,6 +47,8 @@ double numericValue(QStringView text) {
     return negative ? -value : value;
 }
 
-QString numberText(qint64 value) { return QString::number(value); }
+QString numberText(qint64 value) {
+    return QString::number(value);
+}
 
 }  // namespace store

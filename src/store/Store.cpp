@@ -25,7 +25,9 @@ struct TableDefinition {
 const TableDefinition kTables[] = {
     {table::link, {field::Desc, field::path, field::dato, field::tid}, {}},
     {table::updates, {field::desc, field::path, field::dato, field::tid}, {}},
-    {table::ops, {field::SE, field::pou, field::bou}, {QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("1")}},
+    {table::ops,
+     {field::SE, field::pou, field::bou},
+     {QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("1")}},
     {table::temp, {field::ny}, {flag::noNewUpdates}},
 };
 
@@ -54,9 +56,10 @@ QString reasonOf(const platform::Error& error) {
 }
 
 [[noreturn]] void fail(const QString& path, const QString& reason, int code = 0) {
-    throw StoreError(QStringLiteral("The store \"%1\" cannot be used: %2\n\nThe file was left as it is.")
-                         .arg(QDir::toNativeSeparators(path), reason),
-                     code);
+    throw StoreError(
+        QStringLiteral("The store \"%1\" cannot be used: %2\n\nThe file was left as it is.")
+            .arg(QDir::toNativeSeparators(path), reason),
+        code);
 }
 
 QString createSql(const TableDefinition& table) {
@@ -64,7 +67,8 @@ QString createSql(const TableDefinition& table) {
     for (const QString& name : table.fields) {
         columns << Database::quoted(name) + QStringLiteral(" TEXT");
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoted(table.name), columns.join(u", "));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(Database::quoted(table.name), columns.join(u", "));
 }
 
 QString insertSql(const TableDefinition& table) {
@@ -101,7 +105,8 @@ bool completeSchema(Database& db, const QString& path) {
             }
             for (const QString& name : table.fields) {
                 if (!present.contains(name.toCaseFolded())) {
-                    fail(path, QStringLiteral("its table \"%1\" has no field \"%2\".").arg(table.name, name));
+                    fail(path, QStringLiteral("its table \"%1\" has no field \"%2\".")
+                                   .arg(table.name, name));
                 }
             }
         }
@@ -115,7 +120,9 @@ bool completeSchema(Database& db, const QString& path) {
 
 }  // namespace
 
-QString storePath() { return platform::storeBase() + QStringLiteral("taskerel/morvick30/data.mdb"); }
+QString storePath() {
+    return platform::storeBase() + QStringLiteral("taskerel/morvick30/data.mdb");
+}
 
 std::unique_ptr<Database> openStore(const QString& path) {
     const QFileInfo info(path);
@@ -124,14 +131,15 @@ std::unique_ptr<Database> openStore(const QString& path) {
     }
     const bool creating = !info.exists();
     if (creating && !QDir().mkpath(info.absolutePath())) {
-        throw StoreError(QStringLiteral("The store \"%1\" cannot be made: its folder cannot be created.")
-                             .arg(QDir::toNativeSeparators(path)));
+        throw StoreError(
+            QStringLiteral("The store \"%1\" cannot be made: its folder cannot be created.")
+                .arg(QDir::toNativeSeparators(path)));
     }
 
     std::unique_ptr<Database> db;
     try {
-        db = std::make_unique<Database>(
-            path, creating ? Database::OpenMode::CreateIfMissing : Database::OpenMode::ExistingOnly);
+        db = std::make_unique<Database>(path, creating ? Database::OpenMode::CreateIfMissing
+                                                       : Database::OpenMode::ExistingOnly);
         // Reading the schema is the first touch of the file: a file that is not a database
         // fails here, before anything is written.
         db->tableExists(table::link);

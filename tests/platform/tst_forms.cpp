@@ -67,7 +67,9 @@ struct Windows {
     FormRegistry registry;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 
@@ -113,8 +115,8 @@ void TestForms::centringFormula() {
     window.resize(337, 158);
     platform::forms::centreOnScreen(window);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(window.pos(), screen.topLeft() + QPoint(screen.width() / 2 - 337 / 2,
-                                                     screen.height() / 2 - 158 / 2));
+    QCOMPARE(window.pos(), screen.topLeft() +
+                               QPoint(screen.width() / 2 - 337 / 2, screen.height() / 2 - 158 / 2));
 }
 
 void TestForms::showLoadsOnce() {
@@ -179,8 +181,8 @@ void TestForms::returnWithNewLoad() {
     QVERIFY(newMain != nullptr && newMain->isVisible());
     QCOMPARE(newMain->ticks, 0);  // fresh state
     QCOMPARE(windows.log, (QStringList{"main load", "main open", "main unload", "main close",
-                                       "viewer load", "viewer open", "viewer unload",
-                                       "main load", "main open", "viewer close"}));
+                                       "viewer load", "viewer open", "viewer unload", "main load",
+                                       "main open", "viewer close"}));
 }
 
 void TestForms::unloadInsideTheUnloadHandlerDoesNothingMore() {

@@ -1,5 +1,5 @@
-#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
@@ -282,9 +282,7 @@ void TestRecordset::notificationsComeBeforeAndAfterMoves() {
     Recordset links(fixture.db(), kLink);
     QStringList events;
     links.onValidate = [&] { events << QStringLiteral("validate"); };
-    links.onReposition = [&] {
-        events << QStringLiteral("at %1").arg(links.AbsolutePosition());
-    };
+    links.onReposition = [&] { events << QStringLiteral("at %1").arg(links.AbsolutePosition()); };
     links.open();
     links.MoveNext();
     links.setAbsolutePosition(2);

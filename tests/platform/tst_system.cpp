@@ -81,22 +81,31 @@ void TestSystem::fileLengthOfRealFiles() {
     file.close();
     QCOMPARE(system.fileLength(empty), 0);
     QCOMPARE(system.fileLength(text), 7);
-    QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(dir.filePath(QStringLiteral("gone"))));
+    QVERIFY_THROWS_EXCEPTION(platform::Error,
+                             system.fileLength(dir.filePath(QStringLiteral("gone"))));
     QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(dir.path()));
     QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(QString()));
-    QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
+    QVERIFY_THROWS_EXCEPTION(platform::Error,
+                             system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
 }
 
 void TestSystem::shortDateFollowsTheLocale_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("format");
-    QTest::newRow("British") << "en_GB" << "dd/MM/yy";
-    QTest::newRow("American") << "en_US" << "MM/dd/yy";
-    QTest::newRow("German") << "de_DE" << "dd.MM.yy";
-    QTest::newRow("Swedish") << "sv_SE" << "yy-MM-dd";
-    QTest::newRow("Dutch") << "nl_NL" << "dd-MM-yy";
-    QTest::newRow("Hungarian") << "hu_HU" << "yy.MM.dd";
-    QTest::newRow("C, month spelt out") << "C" << "dd/MM/yy";
+    QTest::newRow("British") << "en_GB"
+                             << "dd/MM/yy";
+    QTest::newRow("American") << "en_US"
+                              << "MM/dd/yy";
+    QTest::newRow("German") << "de_DE"
+                            << "dd.MM.yy";
+    QTest::newRow("Swedish") << "sv_SE"
+                             << "yy-MM-dd";
+    QTest::newRow("Dutch") << "nl_NL"
+                           << "dd-MM-yy";
+    QTest::newRow("Hungarian") << "hu_HU"
+                               << "yy.MM.dd";
+    QTest::newRow("C, month spelt out") << "C"
+                                        << "dd/MM/yy";
 }
 
 void TestSystem::shortDateFollowsTheLocale() {
@@ -132,19 +141,19 @@ void TestSystem::launchPlans_data() {
     QTest::addColumn<QString>("document");
     using K = LaunchPlan::Kind;
     const QString path = QStringLiteral("/srv/my bbs/new files.txt");
-    QTest::newRow("notepad found") << "notepad.exe " + path << true << K::RunProgram
-                                   << QStringList{path} << QString();
+    QTest::newRow("notepad found")
+        << "notepad.exe " + path << true << K::RunProgram << QStringList{path} << QString();
     QTest::newRow("no notepad") << "notepad.exe " + path << false << K::OpenWithDesktop
                                 << QStringList() << path;
     QTest::newRow("blanks kept") << "notepad.exe  two  " << false << K::OpenWithDesktop
                                  << QStringList() << " two  ";
-    QTest::newRow("empty path, notepad") << "notepad.exe " << true << K::RunProgram
-                                         << QStringList() << QString();
-    QTest::newRow("empty path, no notepad") << "notepad.exe " << false << K::Nothing
-                                            << QStringList() << QString();
-    QTest::newRow("shell words stay text") << "notepad.exe a; rm -rf $HOME `x`" << true
-                                           << K::RunProgram << QStringList{"a; rm -rf $HOME `x`"}
-                                           << QString();
+    QTest::newRow("empty path, notepad")
+        << "notepad.exe " << true << K::RunProgram << QStringList() << QString();
+    QTest::newRow("empty path, no notepad")
+        << "notepad.exe " << false << K::Nothing << QStringList() << QString();
+    QTest::newRow("shell words stay text")
+        << "notepad.exe a; rm -rf $HOME `x`" << true << K::RunProgram
+        << QStringList{"a; rm -rf $HOME `x`"} << QString();
     QTest::newRow("empty line") << "" << true << K::Nothing << QStringList() << QString();
 }
 
@@ -155,8 +164,9 @@ void TestSystem::launchPlans() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, document);
     const LaunchPlan plan = platform::planLaunch(commandLine, [&](const QString& name) {
-        return hasNotepad && name == QLatin1String("notepad.exe") ? QStringLiteral("/bin/notepad.exe")
-                                                                   : QString();
+        return hasNotepad && name == QLatin1String("notepad.exe")
+                   ? QStringLiteral("/bin/notepad.exe")
+                   : QString();
     });
     QCOMPARE(plan.kind, kind);
     QCOMPARE(plan.arguments, arguments);
@@ -170,8 +180,9 @@ void TestSystem::viewerGetsThePathAsOneArgumentWithoutShell() {
     const QString viewer = dir.filePath(QStringLiteral("notepad.exe"));
     QFile script(viewer);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$MORVICK_TEST_OUT.tmp\"\n"
-                 "mv \"$MORVICK_TEST_OUT.tmp\" \"$MORVICK_TEST_OUT\"\n");
+    script.write(
+        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$MORVICK_TEST_OUT.tmp\"\n"
+        "mv \"$MORVICK_TEST_OUT.tmp\" \"$MORVICK_TEST_OUT\"\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");

@@ -88,9 +88,8 @@ private slots:
 
 void TestStore::placeIsUnderTheUsersDataFolder() {
     QStandardPaths::setTestModeEnabled(false);
-    const QString expected =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/taskerel/morvick30/data.mdb");
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             QStringLiteral("/taskerel/morvick30/data.mdb");
     QCOMPARE(store::storePath(), expected);
 }
 
@@ -142,10 +141,14 @@ void TestStore::storeMadeByTheSqliteToolIsUsedAsItIs() {
 void TestStore::missingTableIsMade_data() {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QString>("firstValues");
-    QTest::newRow("link") << "link" << "";
-    QTest::newRow("updates") << "updates" << "";
-    QTest::newRow("ops") << "ops" << "6 1 1";
-    QTest::newRow("temp") << "temp" << "1";
+    QTest::newRow("link") << "link"
+                          << "";
+    QTest::newRow("updates") << "updates"
+                             << "";
+    QTest::newRow("ops") << "ops"
+                         << "6 1 1";
+    QTest::newRow("temp") << "temp"
+                          << "1";
 }
 
 void TestStore::missingTableIsMade() {
@@ -170,11 +173,12 @@ void TestStore::missingTableIsMade() {
     };
     QCOMPARE(dump(missing), firstValues);
     // The tables that were there keep what they held.
-    const QHash<QString, QString> kept = {{"link", QStringLiteral("Board news /srv/bbs/news.txt 1234 01/02/26 10:11:12 ")},
-                                          {"updates", "Board news /srv/bbs/news.txt 1000 01/02/26 10:11:12"},
-                                          {"ops", "3 2 2"},
-                                          {"temp", "2"},
-                                          {"notes", "kept"}};
+    const QHash<QString, QString> kept = {
+        {"link", QStringLiteral("Board news /srv/bbs/news.txt 1234 01/02/26 10:11:12 ")},
+        {"updates", "Board news /srv/bbs/news.txt 1000 01/02/26 10:11:12"},
+        {"ops", "3 2 2"},
+        {"temp", "2"},
+        {"notes", "kept"}};
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it.key() != missing) {
             QCOMPARE(dump(it.key()), it.value());
@@ -216,8 +220,10 @@ void TestStore::missingFieldIsReported() {
 void TestStore::nonDatabaseIsLeftUntouched_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("text") << QByteArray("Just some notes, not a store at all.\n");
-    QTest::newRow("old engine file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4096, '\x5a');
-    QTest::newRow("damaged header") << QByteArray("SQLite format 3\x00", 16) + QByteArray(200, '\xff');
+    QTest::newRow("old engine file")
+        << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4096, '\x5a');
+    QTest::newRow("damaged header")
+        << QByteArray("SQLite format 3\x00", 16) + QByteArray(200, '\xff');
 }
 
 void TestStore::nonDatabaseIsLeftUntouched() {
@@ -233,7 +239,8 @@ void TestStore::nonDatabaseIsLeftUntouched() {
         store::openStore(path);
         QFAIL("a file that is no store was taken");
     } catch (const StoreError& error) {
-        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(error.message()));
         QVERIFY2(error.message().contains(QStringLiteral("not a database")) ||
                      error.message().contains(QStringLiteral("damaged")),
                  qPrintable(error.message()));

@@ -26,9 +26,9 @@ void StoreFixture::insert(const QString& table, const QStringList& fields,
         names << Database::quoted(field);
         marks << QStringLiteral("?");
     }
-    const platform::db::Query held = m_db->prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                      .arg(Database::quoted(table),
-                                                           names.join(u','), marks.join(u',')));
+    const platform::db::Query held =
+        m_db->prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(Database::quoted(table), names.join(u','), marks.join(u',')));
     SQLite::Statement& statement = *held;
     for (int i = 0; i < values.size(); ++i) {
         statement.bind(i + 1, values[i].toStdString());

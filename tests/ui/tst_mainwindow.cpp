@@ -41,13 +41,12 @@ private:
 
 struct Program {
     explicit Program(bool withOtherWindows = false) {
-        windows.define(ui::windows::main, [this](FormRegistry& r) {
-            return new MainWindow(r, store.db(), system);
-        });
+        windows.define(ui::windows::main,
+                       [this](FormRegistry& r) { return new MainWindow(r, store.db(), system); });
         if (withOtherWindows) {
-            for (const QString& name : {ui::windows::allLinks, ui::windows::updates,
-                                        ui::windows::linkMenu, ui::windows::help,
-                                        ui::windows::config}) {
+            for (const QString& name :
+                 {ui::windows::allLinks, ui::windows::updates, ui::windows::linkMenu,
+                  ui::windows::help, ui::windows::config}) {
                 windows.define(name, [this, name](FormRegistry& r) {
                     return new ProbeWindow(r, name, mainShownAtProbeLoad);
                 });
@@ -55,9 +54,7 @@ struct Program {
         }
     }
     MainWindow* start() { return static_cast<MainWindow*>(windows.show(ui::windows::main)); }
-    MainWindow* main() const {
-        return static_cast<MainWindow*>(windows.loaded(ui::windows::main));
-    }
+    MainWindow* main() const { return static_cast<MainWindow*>(windows.loaded(ui::windows::main)); }
     QPushButton* button(const QString& name) const { return main()->findChild<QPushButton*>(name); }
     QString strip() const { return main()->findChild<QLabel*>(QStringLiteral("lb_text"))->text(); }
     void tick(const QString& timer, int times = 1) const {
@@ -73,7 +70,9 @@ struct Program {
     bool mainShownAtProbeLoad = true;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 
@@ -178,8 +177,8 @@ void TestMainWindow::controlsAtTheirPlaces() {
 
 void TestMainWindow::firstScheduleTickChecksWithoutAClick() {
     Program program;
-    program.store.addLink(QStringLiteral("News"), program.store.makeFile(QStringLiteral("n.txt"), 4),
-                          QStringLiteral("1"));
+    program.store.addLink(QStringLiteral("News"),
+                          program.store.makeFile(QStringLiteral("n.txt"), 4), QStringLiteral("1"));
     program.start();
     program.tick(QStringLiteral("Timer3"));
     QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
@@ -220,10 +219,10 @@ void TestMainWindow::captionCyclesOnlyWhileMinimised() {
         program.tick(QStringLiteral("Timer2"));
         captions << main->windowTitle();
     }
-    QCOMPARE(captions, (QStringList{"Morvick Viewer V3.0", "Is in Scan mode Now",
-                                    "You can config it", "to Popup on updates",
-                                    "and/or beep on updates.", "Taskerel's", "Taskerel's",
-                                    "Morvick Viewer V3.0"}));
+    QCOMPARE(captions,
+             (QStringList{"Morvick Viewer V3.0", "Is in Scan mode Now", "You can config it",
+                          "to Popup on updates", "and/or beep on updates.", "Taskerel's",
+                          "Taskerel's", "Morvick Viewer V3.0"}));
     QCOMPARE(main->CaptionStep, 2);
     program.tick(QStringLiteral("Timer2"));
     main->setWindowStateNormal();
@@ -381,8 +380,9 @@ void TestMainWindow::editingWindowsUnloadAndComeBackWithANewPass() {
         QVERIFY(first.isNull());
 
         program.store.makeFile(QStringLiteral("l.txt"), 7);
-        const QString opened =
-            QLatin1String(command) == QLatin1String("Command3") ? ui::windows::linkMenu : ui::windows::config;
+        const QString opened = QLatin1String(command) == QLatin1String("Command3")
+                                   ? ui::windows::linkMenu
+                                   : ui::windows::config;
         program.windows.loaded(opened)->close();
         MainWindow* again = program.main();
         QVERIFY(again != nullptr && again->isVisible());

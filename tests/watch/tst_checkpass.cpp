@@ -98,8 +98,9 @@ void TestCheckPass::logsEachChangedFileOnce() {
     StoreFixture store;
     // The link under test stands between two links whose files both grew.
     const QString before = store.makeFile(QStringLiteral("before.txt"), 10);
-    const QString tested = length < 0 ? store.folder() + QStringLiteral("/gone.txt")
-                                      : store.makeFile(QStringLiteral("tested file.txt"), length, 'z');
+    const QString tested = length < 0
+                               ? store.folder() + QStringLiteral("/gone.txt")
+                               : store.makeFile(QStringLiteral("tested file.txt"), length, 'z');
     const QString after = store.makeFile(QStringLiteral("after.txt"), 20);
     store.addLink(QStringLiteral("Before"), before, QStringLiteral("1"), kLinkTid);
     store.addLink(QStringLiteral("Tested"), tested, storedDato, kLinkTid);
@@ -154,13 +155,20 @@ void TestCheckPass::alertFollowsTheOptions_data() {
     QTest::addColumn<int>("beeps");
     QTest::addColumn<int>("restores");
     QTest::addColumn<QString>("ny");
-    QTest::newRow("beep, no pop-up") << "1" << "2" << true << 6 << 0 << "2";
-    QTest::newRow("pop-up, no beep") << "2" << "1" << true << 0 << 1 << "2";
-    QTest::newRow("both") << "1" << "1" << true << 6 << 1 << "2";
-    QTest::newRow("neither") << "2" << "2" << true << 0 << 0 << "2";
-    QTest::newRow("codes read by their number") << " 1" << "1x" << true << 6 << 1 << "2";
-    QTest::newRow("empty codes") << "" << "" << true << 0 << 0 << "2";
-    QTest::newRow("nothing changed") << "1" << "1" << false << 0 << 0 << "1";
+    QTest::newRow("beep, no pop-up") << "1"
+                                     << "2" << true << 6 << 0 << "2";
+    QTest::newRow("pop-up, no beep") << "2"
+                                     << "1" << true << 0 << 1 << "2";
+    QTest::newRow("both") << "1"
+                          << "1" << true << 6 << 1 << "2";
+    QTest::newRow("neither") << "2"
+                             << "2" << true << 0 << 0 << "2";
+    QTest::newRow("codes read by their number") << " 1"
+                                                << "1x" << true << 6 << 1 << "2";
+    QTest::newRow("empty codes") << ""
+                                 << "" << true << 0 << 0 << "2";
+    QTest::newRow("nothing changed") << "1"
+                                     << "1" << false << 0 << 0 << "1";
 }
 
 void TestCheckPass::alertFollowsTheOptions() {
@@ -186,7 +194,8 @@ void TestCheckPass::alertFollowsTheOptions() {
 
 void TestCheckPass::secondPassWithoutChangeLogsNothing() {
     StoreFixture store;
-    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3), QStringLiteral("1"));
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3),
+                  QStringLiteral("1"));
     Watch watch(store);
     watch.pass();
     watch.pass();
@@ -228,7 +237,8 @@ void TestCheckPass::updateRecordsWhenThePassFoundTheChange() {
 
 void TestCheckPass::leftOverUpdatesFoundRaisesTheAlert() {
     StoreFixture store;
-    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3), QStringLiteral("3"));
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3),
+                  QStringLiteral("3"));
     Watch watch(store);
     watch.state.UpdatesFound = 2;
     watch.pass();
@@ -241,7 +251,8 @@ void TestCheckPass::leftOverUpdatesFoundRaisesTheAlert() {
 
 void TestCheckPass::failedAlertIsTriedAgainByTheNextPass() {
     StoreFixture store;
-    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3), QStringLiteral("1"));
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3),
+                  QStringLiteral("1"));
     store.db().exec(QStringLiteral("DELETE FROM temp"));
     Watch watch(store);
     watch.pass();
@@ -306,7 +317,8 @@ void TestCheckPass::fileOverTwoGigabytesIsMeasured() {
     store.addLink(QStringLiteral("Big"), path, QStringLiteral("2147483647"));
     Watch watch(store);
     watch.pass();
-    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3221225472"));
+    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")),
+             QStringLiteral("3221225472"));
     QCOMPARE(store.single(QStringLiteral("updates"), QStringLiteral("dato")),
              QStringLiteral("2147483647"));
 }

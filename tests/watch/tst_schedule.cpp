@@ -16,8 +16,9 @@ const QHash<int, QStringList> kListed = {
     {1, {"00:00", "10:00", "20:00", "30:00", "40:00", "50:00"}},
     {2, {"00:00", "30:00"}},
     {3, {"00:00"}},
-    {4, {"00:00:00", "02:00:00", "04:00:00", "06:00:00", "08:00:00", "10:00:00", "12:00:00",
-         "14:00:00", "16:00:00", "18:00:00", "20:00:00", "22:00:00"}},
+    {4,
+     {"00:00:00", "02:00:00", "04:00:00", "06:00:00", "08:00:00", "10:00:00", "12:00:00",
+      "14:00:00", "16:00:00", "18:00:00", "20:00:00", "22:00:00"}},
     {5, {"00:00:00", "04:00:00", "08:00:00", "12:00:00", "16:00:00", "20:00:00"}},
     {6, {"00:00:00", "12:00:00"}},
     {7, {"00:00:00"}},
@@ -69,7 +70,8 @@ void TestSchedule::everyCodeAgainstItsTimes_data() {
     for (int code = 1; code <= 7; ++code) {
         for (const QString& listed : kListed[code]) {
             // Codes 1 to 3 match at any hour.
-            const QStringList hours = code <= 3 ? QStringList{"00:", "07:", "23:"} : QStringList{""};
+            const QStringList hours =
+                code <= 3 ? QStringList{"00:", "07:", "23:"} : QStringList{""};
             for (const QString& hour : hours) {
                 const QString time = hour + listed;
                 QTest::addRow("code %d at %s", code, qPrintable(time)) << code << time << 1;
@@ -106,9 +108,12 @@ void TestSchedule::everyCodeAgainstItsTimes() {
 void TestSchedule::firstTickRunsWhateverTheTimeAndCode_data() {
     QTest::addColumn<QString>("se");
     QTest::addColumn<QString>("time");
-    QTest::newRow("12 hours, morning") << "6" << "09:31:17";
-    QTest::newRow("10 minutes, odd second") << "1" << "23:59:57";
-    QTest::newRow("no interval") << "" << "00:00:01";
+    QTest::newRow("12 hours, morning") << "6"
+                                       << "09:31:17";
+    QTest::newRow("10 minutes, odd second") << "1"
+                                            << "23:59:57";
+    QTest::newRow("no interval") << ""
+                                 << "00:00:01";
 }
 
 void TestSchedule::firstTickRunsWhateverTheTimeAndCode() {
@@ -126,7 +131,8 @@ void TestSchedule::firstTickRunsWhateverTheTimeAndCode() {
 
 void TestSchedule::firstTickOnAMatchingTimeRunsTwiceAndLogsOnce() {
     StoreFixture store;
-    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 9), QStringLiteral("1"));
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 9),
+                  QStringLiteral("1"));
     Schedule schedule(store, QStringLiteral("4"));
     Recordset Data3(store.db(), QStringLiteral("link"));
     Recordset Data4(store.db(), QStringLiteral("updates"));

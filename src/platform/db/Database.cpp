@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-QString tableKey(const QString& table) { return table.toCaseFolded(); }
+QString tableKey(const QString& table) {
+    return table.toCaseFolded();
+}
 
 }  // namespace
 
@@ -28,20 +30,25 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
 
 Database::~Database() = default;
 
-bool Database::isReadOnly() const { return sqlite3_db_readonly(m_db->getHandle(), "main") == 1; }
+bool Database::isReadOnly() const {
+    return sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
+}
 
 void Database::exec(const QString& sql) {
     sqliteCall(QStringLiteral("Store command failed"), [&] { m_db->exec(sql.toStdString()); });
 }
 
-Query::~Query() { m_statement->tryReset(); }
+Query::~Query() {
+    m_statement->tryReset();
+}
 
 Query Database::prepared(const QString& sql) {
     const std::string key = sql.toStdString();
     auto found = m_statements.find(key);
     if (found == m_statements.end()) {
-        auto statement = sqliteCall(QStringLiteral("Cannot prepare a store query"),
-                                    [&] { return std::make_unique<SQLite::Statement>(*m_db, key); });
+        auto statement = sqliteCall(QStringLiteral("Cannot prepare a store query"), [&] {
+            return std::make_unique<SQLite::Statement>(*m_db, key);
+        });
         found = m_statements.emplace(key, std::move(statement)).first;
     } else {
         found->second->clearBindings();
@@ -66,9 +73,13 @@ QStringList Database::columnNames(const QString& table) {
     });
 }
 
-void Database::beginImmediate() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::beginImmediate() {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
 
-void Database::commit() { exec(QStringLiteral("COMMIT")); }
+void Database::commit() {
+    exec(QStringLiteral("COMMIT"));
+}
 
 void Database::rollback() {
     if (inTransaction()) {
@@ -81,7 +92,9 @@ void Database::rollback() {
     }
 }
 
-bool Database::inTransaction() const { return sqlite3_get_autocommit(m_db->getHandle()) == 0; }
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(m_db->getHandle()) == 0;
+}
 
 quint64 Database::tableGeneration(const QString& table) const {
     return m_generations.value(tableKey(table), 0);

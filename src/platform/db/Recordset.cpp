@@ -21,7 +21,9 @@ QString columnText(SQLite::Statement& query, int index) {
     return QString::fromUtf8(text, column.getBytes());
 }
 
-[[noreturn]] void noCurrentRecord() { throw Error(QStringLiteral("No current record.")); }
+[[noreturn]] void noCurrentRecord() {
+    throw Error(QStringLiteral("No current record."));
+}
 
 }  // namespace
 
@@ -160,9 +162,9 @@ void Recordset::loadBlockAround(qsizetype position) const {
 
     QHash<qint64, QStringList> rows;
     sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        const Query held = m_db.prepared(
-            QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
-                .arg(Database::quoted(m_table)));
+        const Query held =
+            m_db.prepared(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
+                              .arg(Database::quoted(m_table)));
         SQLite::Statement& query = *held;
         query.bind(1, static_cast<int64_t>(*low));
         query.bind(2, static_cast<int64_t>(*high));
@@ -246,8 +248,8 @@ void Recordset::setField(const QString& name, const QString& value) {
     requireOpen();
     const qsizetype column = columnIndex(name);
     if (m_pending == Pending::None) {
-        throw Error(QStringLiteral("A field of table %1 was written without AddNew or Edit.")
-                        .arg(m_table));
+        throw Error(
+            QStringLiteral("A field of table %1 was written without AddNew or Edit.").arg(m_table));
     }
     m_pendingValues.insert(column, value);
 }
@@ -288,16 +290,17 @@ void Recordset::Update() {
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(table, names.join(u','), marks.join(u','));
-        const qint64 key = sqliteCall(QStringLiteral("Cannot add a record to %1").arg(m_table), [&] {
-            const Query held = m_db.prepared(sql);
-            SQLite::Statement& insert = *held;
-            int index = 1;
-            for (const qsizetype column : columns) {
-                insert.bind(index++, m_pendingValues.value(column).toStdString());
-            }
-            insert.exec();
-            return static_cast<qint64>(m_db.handle().getLastInsertRowid());
-        });
+        const qint64 key =
+            sqliteCall(QStringLiteral("Cannot add a record to %1").arg(m_table), [&] {
+                const Query held = m_db.prepared(sql);
+                SQLite::Statement& insert = *held;
+                int index = 1;
+                for (const qsizetype column : columns) {
+                    insert.bind(index++, m_pendingValues.value(column).toStdString());
+                }
+                insert.exec();
+                return static_cast<qint64>(m_db.handle().getLastInsertRowid());
+            });
         m_keys.push_back(key);
         const quint64 generation = m_db.noteTableWritten(m_table);
         if (blockWasCurrent) {
@@ -347,13 +350,14 @@ void Recordset::Delete() {
     m_pendingValues.clear();
     validate();
     const qint64 key = m_keys[static_cast<std::size_t>(m_position)];
-    const int changed = sqliteCall(QStringLiteral("Cannot delete a record of %1").arg(m_table), [&] {
-        const Query held = m_db.prepared(
-            QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
-        SQLite::Statement& remove = *held;
-        remove.bind(1, static_cast<int64_t>(key));
-        return remove.exec();
-    });
+    const int changed =
+        sqliteCall(QStringLiteral("Cannot delete a record of %1").arg(m_table), [&] {
+            const Query held = m_db.prepared(
+                QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
+            SQLite::Statement& remove = *held;
+            remove.bind(1, static_cast<int64_t>(key));
+            return remove.exec();
+        });
     if (changed == 0) {
         throw Error(QStringLiteral("Record is deleted."));
     }

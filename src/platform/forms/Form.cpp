@@ -31,9 +31,13 @@ void Form::setWindowStateNormal() {
     }
 }
 
-void Form::setWindowStateMinimised() { setWindowState(windowState() | Qt::WindowMinimized); }
+void Form::setWindowStateMinimised() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
 
-bool Form::isWindowMinimised() const { return (windowState() & Qt::WindowMinimized) != 0; }
+bool Form::isWindowMinimised() const {
+    return (windowState() & Qt::WindowMinimized) != 0;
+}
 
 void Form::centreOnScreen() {
     platform::forms::centreOnScreen(*this);

@@ -51,7 +51,9 @@ void FormRegistry::hide(const QString& name) {
     }
 }
 
-void FormRegistry::unload(const QString& name) { unload(loaded(name)); }
+void FormRegistry::unload(const QString& name) {
+    unload(loaded(name));
+}
 
 void FormRegistry::unload(Form* form) {
     if (form == nullptr || m_ended || form->isUnloading() || loaded(form->objectName()) != form) {
@@ -60,7 +62,8 @@ void FormRegistry::unload(Form* form) {
     form->runUnload();
     m_loaded.remove(form->objectName());
     form->deleteLater();
-    // Checked once the handler has run on: a BackToMain unloads one window before it shows the next.
+    // Checked once the handler has run on: a BackToMain unloads one window before it shows the
+    // next.
     QTimer::singleShot(0, this, [this] {
         if (!m_ended && m_loaded.isEmpty()) {
             emit noWindowLoaded();
@@ -68,9 +71,13 @@ void FormRegistry::unload(Form* form) {
     });
 }
 
-bool FormRegistry::isLoaded(const QString& name) const { return loaded(name) != nullptr; }
+bool FormRegistry::isLoaded(const QString& name) const {
+    return loaded(name) != nullptr;
+}
 
-Form* FormRegistry::loaded(const QString& name) const { return m_loaded.value(name).data(); }
+Form* FormRegistry::loaded(const QString& name) const {
+    return m_loaded.value(name).data();
+}
 
 void FormRegistry::BackToMain(Form* from) {
     unload(from);

@@ -13,8 +13,8 @@ QPoint centredPlace(const QSize& screen, const QSize& outer) {
 }
 
 void centreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen() != nullptr ? window.screen()
-                                                        : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }

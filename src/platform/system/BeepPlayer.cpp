@@ -71,9 +71,8 @@ void BeepPlayer::playNext() {
         ca_proplist_sets(properties, CA_PROP_EVENT_ID, "bell");
         ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION, "New updates");
         ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "permanent");
-        const int result =
-            ca_context_play_full(static_cast<ca_context*>(m_canberra), id, properties,
-                                 &bellFinished, this);
+        const int result = ca_context_play_full(static_cast<ca_context*>(m_canberra), id,
+                                                properties, &bellFinished, this);
         ca_proplist_destroy(properties);
         if (result == CA_SUCCESS) {
             m_next.start(kLongestBellMs);
@@ -98,7 +97,8 @@ void BeepPlayer::postSoundEnded(void* player, std::uint32_t id) {
     if (self->m_closing) {
         return;
     }
-    QMetaObject::invokeMethod(self, [self, id] { self->soundEnded(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self, [self, id] { self->soundEnded(id); }, Qt::QueuedConnection);
 }
 
 }  // namespace platform

@@ -15,15 +15,21 @@
 
 namespace platform {
 
-QString DesktopSystem::timeOfDay() { return timeOfDayText(QTime::currentTime()); }
+QString DesktopSystem::timeOfDay() {
+    return timeOfDayText(QTime::currentTime());
+}
 
-qint64 DesktopSystem::fileLength(const QString& path) { return platform::fileLength(path); }
+qint64 DesktopSystem::fileLength(const QString& path) {
+    return platform::fileLength(path);
+}
 
 QString DesktopSystem::fileDateTime(const QString& path) {
     return platform::fileDateTime(path, QLocale::system());
 }
 
-void DesktopSystem::beep() { m_beeps.beep(); }
+void DesktopSystem::beep() {
+    m_beeps.beep();
+}
 
 void DesktopSystem::startProgram(const QString& commandLine, int /*windowStyle*/) {
     // Every program started here opens as a normal window of its own, which is that style.

@@ -13,9 +13,9 @@ namespace platform {
 struct LaunchPlan {
     enum class Kind { RunProgram, OpenWithDesktop, Nothing };
     Kind kind = Kind::Nothing;
-    QString program;    // the full path, for RunProgram
+    QString program;  // the full path, for RunProgram
     QStringList arguments;
-    QString document;   // the file, for OpenWithDesktop
+    QString document;  // the file, for OpenWithDesktop
 };
 
 using ExecutableFinder = std::function<QString(const QString& name)>;

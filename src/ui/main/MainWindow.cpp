@@ -37,17 +37,20 @@ QString bannerLine(int step) {
             return QStringLiteral("E-Mail : ") + QLatin1String(credits::kEmail);
         case 11:
         case 12:
-            return QStringLiteral("BBS : %1 %2").arg(QLatin1String(credits::kBoardName),
-                                                     QLatin1String(credits::kBoardTelephone));
+            return QStringLiteral("BBS : %1 %2")
+                .arg(QLatin1String(credits::kBoardName), QLatin1String(credits::kBoardTelephone));
         default:
             return title;
     }
 }
 
 const QStringList kScanCaptions = {
-    QStringLiteral("Morvick Viewer V3.0"),     QStringLiteral("Is in Scan mode Now"),
-    QStringLiteral("You can config it"),       QStringLiteral("to Popup on updates"),
-    QStringLiteral("and/or beep on updates."), QStringLiteral("Taskerel's"),
+    QStringLiteral("Morvick Viewer V3.0"),
+    QStringLiteral("Is in Scan mode Now"),
+    QStringLiteral("You can config it"),
+    QStringLiteral("to Popup on updates"),
+    QStringLiteral("and/or beep on updates."),
+    QStringLiteral("Taskerel's"),
     QStringLiteral("Taskerel's"),
 };
 
@@ -186,11 +189,17 @@ void MainWindow::reportStoreFailure(const QString& what, const QString& reason) 
                         kTitle);
 }
 
-void MainWindow::CheckForUpdates() { watch::CheckForUpdates(m_records, check, m_system, *this); }
+void MainWindow::CheckForUpdates() {
+    watch::CheckForUpdates(m_records, check, m_system, *this);
+}
 
-void MainWindow::ExitProgram() { registry().End(); }
+void MainWindow::ExitProgram() {
+    registry().End();
+}
 
-void MainWindow::setWindowStateNormal() { Form::setWindowStateNormal(); }
+void MainWindow::setWindowStateNormal() {
+    Form::setWindowStateNormal();
+}
 
 void MainWindow::openWindow(const QString& name, bool unloadFirst) {
     if (unloadFirst) {
@@ -201,7 +210,9 @@ void MainWindow::openWindow(const QString& name, bool unloadFirst) {
     registry().show(name);
 }
 
-void MainWindow::Command1_Click() { openWindow(windows::allLinks, false); }
+void MainWindow::Command1_Click() {
+    openWindow(windows::allLinks, false);
+}
 
 void MainWindow::Command2_Click() {
     try {
@@ -217,17 +228,29 @@ void MainWindow::Command2_Click() {
     openWindow(windows::updates, false);
 }
 
-void MainWindow::Command3_Click() { openWindow(windows::linkMenu, true); }
+void MainWindow::Command3_Click() {
+    openWindow(windows::linkMenu, true);
+}
 
-void MainWindow::Command4_Click() { CheckForUpdates(); }
+void MainWindow::Command4_Click() {
+    CheckForUpdates();
+}
 
-void MainWindow::Command7_Click() { openWindow(windows::help, false); }
+void MainWindow::Command7_Click() {
+    openWindow(windows::help, false);
+}
 
-void MainWindow::Command8_Click() { setWindowStateMinimised(); }
+void MainWindow::Command8_Click() {
+    setWindowStateMinimised();
+}
 
-void MainWindow::Command9_Click() { openWindow(windows::config, true); }
+void MainWindow::Command9_Click() {
+    openWindow(windows::config, true);
+}
 
-void MainWindow::Command12_Click() { ExitProgram(); }
+void MainWindow::Command12_Click() {
+    ExitProgram();
+}
 
 void MainWindow::Timer1_Timer() {
     lb_text->setText(bannerLine(BannerStep));
