@@ -14,7 +14,7 @@ namespace watch {
 namespace {
 
 struct IntervalTimes {
-    bool wholeTime;
+    bool wholeTime = false;
     QStringList times;
 };
 

@@ -158,7 +158,9 @@ void Recordset::loadBlockAround(qsizetype position) const {
     const qsizetype end = std::min(count, position + kReadAhead);
     const auto first = m_keys.begin() + position;
     const auto last = m_keys.begin() + end;
-    const auto [low, high] = std::minmax_element(first, last);
+    const auto range = std::minmax_element(first, last);
+    const qint64 low = *range.first;
+    const qint64 high = *range.second;
 
     QHash<qint64, QStringList> rows;
     sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
@@ -166,8 +168,8 @@ void Recordset::loadBlockAround(qsizetype position) const {
             m_db.prepared(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
                               .arg(Database::quoted(m_table)));
         SQLite::Statement& query = *held;
-        query.bind(1, static_cast<int64_t>(*low));
-        query.bind(2, static_cast<int64_t>(*high));
+        query.bind(1, static_cast<int64_t>(low));
+        query.bind(2, static_cast<int64_t>(high));
         const int columns = query.getColumnCount();
         while (query.executeStep()) {
             QStringList values;
@@ -175,7 +177,7 @@ void Recordset::loadBlockAround(qsizetype position) const {
             for (int c = 1; c < columns; ++c) {
                 values << columnText(query, c);
             }
-            rows.insert(query.getColumn(0).getInt64(), std::move(values));
+            rows.emplace(query.getColumn(0).getInt64(), std::move(values));
         }
     });
 

@@ -17,7 +17,7 @@ FormRegistry::~FormRegistry() {
 }
 
 void FormRegistry::define(const QString& name, Factory factory) {
-    m_factories.insert(name, std::move(factory));
+    m_factories.emplace(name, std::move(factory));
 }
 
 Form* FormRegistry::load(const QString& name) {

@@ -23,7 +23,6 @@ const QString kTitle = QStringLiteral("Morvick Viewer V3.0");
 
 // The banner's line for each of its twelve steps.
 QString bannerLine(int step) {
-    const QString title = QStringLiteral("Morvick Viewer V3.0 from Taskerel's");
     switch (step) {
         case 3:
         case 4:
@@ -40,7 +39,7 @@ QString bannerLine(int step) {
             return QStringLiteral("BBS : %1 %2")
                 .arg(QLatin1String(credits::kBoardName), QLatin1String(credits::kBoardTelephone));
         default:
-            return title;
+            return QStringLiteral("Morvick Viewer V3.0 from Taskerel's");
     }
 }
 
