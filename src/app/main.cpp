@@ -1,35 +1,9 @@
 #include <QApplication>
-#include <QIcon>
-#include <QMessageBox>
 
-#include "platform/forms/FormRegistry.h"
-#include "platform/system/DesktopSystem.h"
+#include "app/Program.h"
 #include "store/Store.h"
-#include "ui/WindowNames.h"
-#include "ui/main/MainWindow.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
-    // The program ends when no window is loaded, which a hidden window still is.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    std::unique_ptr<platform::db::Database> db;
-    try {
-        db = store::openStore(store::storePath());
-    } catch (const store::StoreError& error) {
-        QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
-        return 1;
-    }
-
-    platform::DesktopSystem system;
-    platform::forms::FormRegistry windows;
-    windows.define(ui::windows::main, [&](platform::forms::FormRegistry& registry) {
-        return new ui::MainWindow(registry, *db, system);
-    });
-    QObject::connect(&windows, &platform::forms::FormRegistry::noWindowLoaded, &app,
-                     [] { QCoreApplication::exit(0); });
-    windows.show(ui::windows::main);
-    return QApplication::exec();
+    QApplication application(argc, argv);
+    return app::run(application, store::storePath());
 }

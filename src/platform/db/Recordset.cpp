@@ -34,6 +34,7 @@ void Recordset::open() {
     const QString what = QStringLiteral("Cannot open table %1").arg(m_table);
     m_columns = m_db.columnNames(m_table);
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        m_columnByName.insert(m_columns[i], i);
         m_columnByName.insert(m_columns[i].toCaseFolded(), i);
     }
     sqliteCall(what, [&] {
@@ -146,7 +147,11 @@ void Recordset::setAbsolutePosition(qsizetype position) {
 }
 
 qsizetype Recordset::columnIndex(const QString& name) const {
-    const auto found = m_columnByName.constFind(name.toCaseFolded());
+    // Names as the table spells them are found without folding their case first.
+    auto found = m_columnByName.constFind(name);
+    if (found == m_columnByName.constEnd()) {
+        found = m_columnByName.constFind(name.toCaseFolded());
+    }
     if (found == m_columnByName.constEnd()) {
         throw Error(QStringLiteral("Table %1 has no field %2.").arg(m_table, name));
     }

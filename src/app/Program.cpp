@@ -1,0 +1,40 @@
+#include "app/Program.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/system/DesktopSystem.h"
+#include "store/Store.h"
+#include "ui/WindowNames.h"
+#include "ui/main/MainWindow.h"
+
+namespace app {
+
+int run(QApplication& application, const QString& storePath) {
+    QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    // The program ends when no window is loaded, which a hidden window still is.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::unique_ptr<platform::db::Database> db;
+    try {
+        db = store::openStore(storePath);
+    } catch (const store::StoreError& error) {
+        QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
+        return 1;
+    }
+
+    platform::DesktopSystem system;
+    platform::forms::FormRegistry windows;
+    windows.define(ui::windows::main, [&](platform::forms::FormRegistry& registry) {
+        return new ui::MainWindow(registry, *db, system);
+    });
+    QObject::connect(&windows, &platform::forms::FormRegistry::noWindowLoaded, &application,
+                     [] { QCoreApplication::exit(0); });
+    windows.show(ui::windows::main);
+    return QApplication::exec();
+}
+
+}  // namespace app
