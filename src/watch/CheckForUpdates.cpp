@@ -99,6 +99,8 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window) {
     platform::db::Database& db = records.Data3.database();
+    // Every pass walks every link twice; the links stay read between passes.
+    records.Data3.setReadAhead(Recordset::kWholeTable);
     bool inTransaction = false;
     bool alert = false;
     try {

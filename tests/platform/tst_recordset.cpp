@@ -59,6 +59,10 @@ private slots:
     void notificationsComeBeforeAndAfterMoves();
     void savesAreOnDiskWhenUpdateReturns();
     void readsLeaveTheStoreFreeForOtherPrograms();
+    void savedFieldReadsBackAsTheStoreKeepsIt_data();
+    void savedFieldReadsBackAsTheStoreKeepsIt();
+    void anotherProgramsWriteIsSeenOnTheNextWalk_data();
+    void anotherProgramsWriteIsSeenOnTheNextWalk();
 };
 
 void TestRecordset::emptyTableFailsEveryMoveAndRead() {
@@ -328,6 +332,71 @@ void TestRecordset::readsLeaveTheStoreFreeForOtherPrograms() {
     other.exec("BEGIN EXCLUSIVE");
     other.exec("UPDATE link SET path = 'elsewhere'");
     other.exec("COMMIT");
+}
+
+void TestRecordset::savedFieldReadsBackAsTheStoreKeepsIt_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("text") << "TEXT"
+                          << "007"
+                          << "007";
+    QTest::newRow("no type") << ""
+                             << "007"
+                             << "007";
+    QTest::newRow("integer") << "INTEGER"
+                             << "007"
+                             << "7";
+    QTest::newRow("integer, not a number") << "INTEGER"
+                                           << "7x"
+                                           << "7x";
+    QTest::newRow("real") << "REAL"
+                          << "2"
+                          << "2.0";
+}
+
+void TestRecordset::savedFieldReadsBackAsTheStoreKeepsIt() {
+    QFETCH(QString, type);
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    StoreFixture fixture;
+    fixture.db().exec(QStringLiteral("CREATE TABLE typed (n %1, other TEXT); "
+                                     "INSERT INTO typed VALUES (1, 'a'), (2, 'b')")
+                          .arg(type));
+    Recordset typed(fixture.db(), QStringLiteral("typed"));
+    typed.open();
+    QCOMPARE(typed.field(QStringLiteral("other")), QStringLiteral("a"));  // read ahead
+    typed.Edit();
+    typed.setField(QStringLiteral("n"), written);
+    typed.Update();
+    QCOMPARE(typed.field(QStringLiteral("n")), read);
+    QCOMPARE(fixture.single(QStringLiteral("typed"), QStringLiteral("other")),
+             QStringLiteral("<2 rows>"));
+}
+
+void TestRecordset::anotherProgramsWriteIsSeenOnTheNextWalk_data() {
+    QTest::addColumn<qsizetype>("readAhead");
+    QTest::newRow("blocks") << qsizetype(256);
+    QTest::newRow("whole table") << Recordset::kWholeTable;
+}
+
+void TestRecordset::anotherProgramsWriteIsSeenOnTheNextWalk() {
+    QFETCH(qsizetype, readAhead);
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    links.setReadAhead(readAhead);
+    links.open();
+    QCOMPARE(walk(links), (QStringList{"link 1", "link 2", "link 3"}));
+
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("UPDATE link SET \"Desc\" = 'changed elsewhere' WHERE rowid = 2");
+    other.exec("DELETE FROM link WHERE rowid = 3");
+    links.MoveFirst();
+    links.MoveNext();
+    QCOMPARE(links.field(kDesc), QStringLiteral("changed elsewhere"));
+    links.MoveNext();
+    QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

@@ -128,8 +128,9 @@ void TestSystem::fileDateTimeIsDateBlankTime() {
     QVERIFY(file.setFileTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
                              QFileDevice::FileModificationTime));
     file.close();
-    QCOMPARE(platform::fileDateTime(path, QLocale(QStringLiteral("en_GB"))),
-             QStringLiteral("02/01/26 03:04:05"));
+    QCOMPARE(
+        platform::fileDateTime(path, platform::DateTimeFormat(QLocale(QStringLiteral("en_GB")))),
+        QStringLiteral("02/01/26 03:04:05"));
     QCOMPARE(DesktopSystem().fileDateTime(path).size(), 17);
 }
 

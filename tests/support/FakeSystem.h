@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QQueue>
 #include <QStringList>
 
@@ -14,7 +13,7 @@ namespace testsupport {
 class FakeSystem : public platform::System {
 public:
     QString time = QStringLiteral("09:30:15");
-    QLocale locale{QLocale::English, QLocale::UnitedKingdom};
+    platform::DateTimeFormat dateTimeFormat{QLocale(QLocale::English, QLocale::UnitedKingdom)};
     int beeps = 0;
     QStringList launches;
     struct Message {
@@ -28,7 +27,7 @@ public:
     QString timeOfDay() override { return time; }
     qint64 fileLength(const QString& path) override { return platform::fileLength(path); }
     QString fileDateTime(const QString& path) override {
-        return platform::fileDateTime(path, locale);
+        return platform::fileDateTime(path, dateTimeFormat);
     }
     void beep() override { ++beeps; }
     void startProgram(const QString& commandLine, int /*windowStyle*/) override {

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
@@ -17,7 +18,8 @@ QString tableKey(const QString& table) {
 }  // namespace
 
 Database::Database(const QString& path, OpenMode mode) : m_path(path) {
-    int flags = SQLite::OPEN_READWRITE;
+    // One thread uses the connection, so SQLite's own locking of each call is left out.
+    int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX;
     if (mode == OpenMode::CreateIfMissing) {
         flags |= SQLite::OPEN_CREATE;
     }
@@ -38,22 +40,27 @@ void Database::exec(const QString& sql) {
     sqliteCall(QStringLiteral("Store command failed"), [&] { m_db->exec(sql.toStdString()); });
 }
 
+Query::Query(SQLite::Statement& statement) : m_statement(&statement) {
+    statement.clearBindings();
+}
+
 Query::~Query() {
     m_statement->tryReset();
 }
 
-Query Database::prepared(const QString& sql) {
+SQLite::Statement& Database::statement(const QString& sql) {
     const std::string key = sql.toStdString();
     auto found = m_statements.find(key);
     if (found == m_statements.end()) {
-        auto statement = sqliteCall(QStringLiteral("Cannot prepare a store query"), [&] {
-            return std::make_unique<SQLite::Statement>(*m_db, key);
-        });
-        found = m_statements.emplace(key, std::move(statement)).first;
-    } else {
-        found->second->clearBindings();
+        auto prepared = sqliteCall(QStringLiteral("Cannot prepare a store query"),
+                                   [&] { return std::make_unique<SQLite::Statement>(*m_db, key); });
+        found = m_statements.emplace(key, std::move(prepared)).first;
     }
-    return Query(*found->second);
+    return *found->second;
+}
+
+Query Database::prepared(const QString& sql) {
+    return Query(statement(sql));
 }
 
 bool Database::tableExists(const QString& table) {
@@ -86,9 +93,8 @@ void Database::rollback() {
         exec(QStringLiteral("ROLLBACK"));
     }
     // What a rollback undid may sit in any record set's read-ahead.
-    ++m_allWrites;
-    for (auto it = m_generations.begin(); it != m_generations.end(); ++it) {
-        it.value() = ++m_allWrites;
+    for (auto& [table, version] : m_versions) {
+        noteWritten(version);
     }
 }
 
@@ -96,14 +102,16 @@ bool Database::inTransaction() const {
     return sqlite3_get_autocommit(m_db->getHandle()) == 0;
 }
 
-quint64 Database::tableGeneration(const QString& table) const {
-    return m_generations.value(tableKey(table), 0);
+Database::TableVersion& Database::tableVersion(const QString& table) {
+    return m_versions[tableKey(table)];
 }
 
-quint64 Database::noteTableWritten(const QString& table) {
-    const quint64 generation = ++m_allWrites;
-    m_generations.insert(tableKey(table), generation);
-    return generation;
+qint64 Database::dataVersion() {
+    return sqliteCall(QStringLiteral("Cannot read the store"), [&] {
+        const Query query = prepared(QStringLiteral("PRAGMA data_version"));
+        query->executeStep();
+        return static_cast<qint64>(query->getColumn(0).getInt64());
+    });
 }
 
 QString Database::quoted(const QString& identifier) {

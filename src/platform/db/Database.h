@@ -2,9 +2,9 @@
 
 #include <SQLiteCpp/Exception.h>
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,7 +22,7 @@ namespace platform::db {
 // reset, so that no finished query keeps a read of the store open.
 class Query {
 public:
-    explicit Query(SQLite::Statement& statement) : m_statement(&statement) {}
+    explicit Query(SQLite::Statement& statement);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -51,6 +51,8 @@ public:
     void exec(const QString& sql);
     // A statement prepared once and kept; it comes with no values bound.
     Query prepared(const QString& sql);
+    // The kept statement itself, for callers that hold on to it; use it through a Query.
+    SQLite::Statement& statement(const QString& sql);
 
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);
@@ -62,8 +64,15 @@ public:
     bool inTransaction() const;
 
     // Counts the writes to each table, so that record sets know when their read-ahead is stale.
-    quint64 tableGeneration(const QString& table) const;
-    quint64 noteTableWritten(const QString& table);
+    // A table's counter stays at one address for the life of the connection.
+    struct TableVersion {
+        quint64 value = 0;
+    };
+    TableVersion& tableVersion(const QString& table);
+    quint64 noteWritten(TableVersion& version) { return version.value = ++m_allWrites; }
+    quint64 noteTableWritten(const QString& table) { return noteWritten(tableVersion(table)); }
+    // Changes whenever another connection, of this program or another, commits to the store.
+    qint64 dataVersion();
 
     static QString quoted(const QString& identifier);
 
@@ -73,7 +82,7 @@ private:
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
-    QHash<QString, quint64> m_generations;
+    std::map<QString, TableVersion> m_versions;
     quint64 m_allWrites = 0;
 };
 

@@ -6,14 +6,13 @@
 #include <algorithm>
 
 #include "platform/Error.h"
-#include "platform/db/Database.h"
 
 namespace platform::db {
 
 namespace {
 
 // Rows read ahead by one query: a walk costs one query per block instead of one per move.
-constexpr qsizetype kReadAhead = 256;
+constexpr qsizetype kDefaultReadAhead = 256;
 
 QString columnText(SQLite::Statement& query, int index) {
     SQLite::Column column = query.getColumn(index);
@@ -25,26 +24,68 @@ QString columnText(SQLite::Statement& query, int index) {
     throw Error(QStringLiteral("No current record."));
 }
 
+[[noreturn]] void recordDeleted() {
+    throw Error(QStringLiteral("Record is deleted."));
+}
+
+// SQLite's rule for a declared column type: text and untyped columns keep text as it is sent,
+// numeric ones may turn "007" into 7.
+bool storesTextAsGiven(const QString& declaredType) {
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT"))) {
+        return false;
+    }
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT"))) {
+        return true;
+    }
+    return type.isEmpty() || type.contains(QLatin1String("BLOB"));
+}
+
 }  // namespace
 
-Recordset::Recordset(Database& db, QString table) : m_db(db), m_table(std::move(table)) {}
+Recordset::Recordset(Database& db, QString table)
+    : m_db(db), m_table(std::move(table)), m_readAhead(kDefaultReadAhead) {}
+
+void Recordset::setReadAhead(qsizetype rows) {
+    m_readAhead = rows;
+}
+
+void Recordset::forgetWhatOthersChanged() {
+    // Inside a write transaction no other program can have written.
+    if (m_blockValid && !m_db.inTransaction() && m_db.dataVersion() != m_blockDataVersion) {
+        m_blockValid = false;
+    }
+}
 
 void Recordset::open() {
     close();
     const QString what = QStringLiteral("Cannot open table %1").arg(m_table);
     m_columns = m_db.columnNames(m_table);
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        m_columnByName.insert(m_columns[i], i);
-        m_columnByName.insert(m_columns[i].toCaseFolded(), i);
-    }
+    const QString table = Database::quoted(m_table);
+    m_storesTextAsGiven.assign(static_cast<std::size_t>(m_columns.size()), 0);
     sqliteCall(what, [&] {
-        const Query held = m_db.prepared(
-            QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(Database::quoted(m_table)));
-        SQLite::Statement& query = *held;
-        while (query.executeStep()) {
-            m_keys.push_back(query.getColumn(0).getInt64());
+        const Query info = m_db.prepared(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (info->executeStep()) {
+            const auto column = static_cast<std::size_t>(info->getColumn(0).getInt());
+            if (column < m_storesTextAsGiven.size()) {
+                m_storesTextAsGiven[column] = storesTextAsGiven(columnText(*info, 2)) ? 1 : 0;
+            }
         }
     });
+    m_blockQuery = &m_db.statement(
+        QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+            .arg(table));
+    m_rowQuery = &m_db.statement(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table));
+    sqliteCall(what, [&] {
+        const Query keys =
+            m_db.prepared(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table));
+        while (keys->executeStep()) {
+            m_keys.push_back(keys->getColumn(0).getInt64());
+        }
+    });
+    m_version = &m_db.tableVersion(m_table);
+    m_pendingValues.assign(static_cast<std::size_t>(m_columns.size()), std::nullopt);
     m_open = true;
     if (!m_keys.empty()) {
         m_position = 0;
@@ -55,13 +96,15 @@ void Recordset::open() {
 void Recordset::close() {
     m_open = false;
     m_columns.clear();
-    m_columnByName.clear();
     m_keys.clear();
     m_position = -1;
     m_currentDeleted = false;
     m_pending = Pending::None;
     m_pendingValues.clear();
-    m_block.clear();
+    m_pendingColumns.clear();
+    m_writes.clear();
+    m_blockValues.clear();
+    m_blockPresent.clear();
     m_blockValid = false;
 }
 
@@ -92,6 +135,7 @@ void Recordset::moveTo(qsizetype position) {
 
 void Recordset::MoveFirst() {
     requireOpen();
+    forgetWhatOthersChanged();
     if (m_keys.empty()) {
         noCurrentRecord();
     }
@@ -100,6 +144,7 @@ void Recordset::MoveFirst() {
 
 void Recordset::MoveLast() {
     requireOpen();
+    forgetWhatOthersChanged();
     if (m_keys.empty()) {
         noCurrentRecord();
     }
@@ -128,9 +173,14 @@ qsizetype Recordset::RecordCount() const {
     return static_cast<qsizetype>(m_keys.size());
 }
 
+bool Recordset::hasCurrent() const {
+    return !m_currentDeleted && m_position >= 0 &&
+           m_position < static_cast<qsizetype>(m_keys.size());
+}
+
 qsizetype Recordset::AbsolutePosition() const {
     requireOpen();
-    if (m_currentDeleted || m_position < 0 || m_position >= static_cast<qsizetype>(m_keys.size())) {
+    if (!hasCurrent()) {
         noCurrentRecord();
     }
     return m_position;
@@ -138,6 +188,7 @@ qsizetype Recordset::AbsolutePosition() const {
 
 void Recordset::setAbsolutePosition(qsizetype position) {
     requireOpen();
+    forgetWhatOthersChanged();
     if (position < 0 || position >= static_cast<qsizetype>(m_keys.size())) {
         throw Error(QStringLiteral("Invalid position %1 in a record set of %2 records.")
                         .arg(position)
@@ -147,130 +198,192 @@ void Recordset::setAbsolutePosition(qsizetype position) {
 }
 
 qsizetype Recordset::columnIndex(const QString& name) const {
-    // Names as the table spells them are found without folding their case first.
-    auto found = m_columnByName.constFind(name);
-    if (found == m_columnByName.constEnd()) {
-        found = m_columnByName.constFind(name.toCaseFolded());
+    // A table has a handful of fields: a plain scan beats hashing the name on every read.
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i] == name) {
+            return i;
+        }
     }
-    if (found == m_columnByName.constEnd()) {
-        throw Error(QStringLiteral("Table %1 has no field %2.").arg(m_table, name));
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
     }
-    return found.value();
+    throw Error(QStringLiteral("Table %1 has no field %2.").arg(m_table, name));
 }
 
 void Recordset::loadBlockAround(qsizetype position) const {
     const auto count = static_cast<qsizetype>(m_keys.size());
-    const qsizetype end = std::min(count, position + kReadAhead);
-    const auto first = m_keys.begin() + position;
+    const bool whole = m_readAhead == kWholeTable;
+    const qsizetype start = whole ? 0 : position;
+    const qsizetype end = whole ? count : std::min(count, position + m_readAhead);
+    const auto first = m_keys.begin() + start;
     const auto last = m_keys.begin() + end;
     const auto range = std::minmax_element(first, last);
     const qint64 low = *range.first;
     const qint64 high = *range.second;
+    const auto columns = static_cast<std::size_t>(m_columns.size());
+    const auto rows = static_cast<std::size_t>(end - start);
 
-    QHash<qint64, QStringList> rows;
-    sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        const Query held =
-            m_db.prepared(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ?")
-                              .arg(Database::quoted(m_table)));
-        SQLite::Statement& query = *held;
-        query.bind(1, static_cast<int64_t>(low));
-        query.bind(2, static_cast<int64_t>(high));
-        const int columns = query.getColumnCount();
-        while (query.executeStep()) {
-            QStringList values;
-            values.reserve(columns - 1);
-            for (int c = 1; c < columns; ++c) {
-                values << columnText(query, c);
-            }
-            rows.emplace(query.getColumn(0).getInt64(), std::move(values));
-        }
-    });
-
-    m_block.clear();
-    m_block.reserve(static_cast<std::size_t>(end - position));
-    for (auto key = first; key != last; ++key) {
-        const auto found = rows.find(*key);
-        if (found == rows.end()) {
-            m_block.emplace_back(std::nullopt);
-        } else {
-            m_block.emplace_back(std::move(found.value()));
+    m_blockValid = false;
+    m_blockValues.assign(rows * columns, QString());
+    m_blockPresent.assign(rows, 0);
+    // The keys of a block rise, as the rows come, unless another program made rows out of order.
+    const bool rising = std::is_sorted(first, last);
+    QHash<qint64, std::size_t> rowOfKey;
+    if (!rising) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            rowOfKey.insert(first[static_cast<std::ptrdiff_t>(row)], row);
         }
     }
-    m_blockStart = position;
-    m_blockGeneration = m_db.tableGeneration(m_table);
+    sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
+        const Query query(*m_blockQuery);
+        query->bind(1, static_cast<int64_t>(low));
+        query->bind(2, static_cast<int64_t>(high));
+        std::size_t row = 0;
+        while (query->executeStep()) {
+            const qint64 key = query->getColumn(0).getInt64();
+            if (rising) {
+                while (row < rows && first[static_cast<std::ptrdiff_t>(row)] < key) {
+                    ++row;  // deleted since this record set opened
+                }
+                if (row == rows || first[static_cast<std::ptrdiff_t>(row)] != key) {
+                    continue;  // appended by another record set
+                }
+            } else {
+                const auto found = rowOfKey.constFind(key);
+                if (found == rowOfKey.constEnd()) {
+                    continue;
+                }
+                row = found.value();
+            }
+            for (std::size_t c = 0; c < columns; ++c) {
+                m_blockValues[row * columns + c] = columnText(*query, static_cast<int>(c) + 1);
+            }
+            m_blockPresent[row] = 1;
+        }
+    });
+    m_blockStart = start;
+    m_blockRows = static_cast<qsizetype>(rows);
+    m_blockVersion = m_version->value;
+    m_blockDataVersion = m_db.dataVersion();
     m_blockValid = true;
 }
 
-std::optional<QStringList> Recordset::readRow(qint64 key) const {
-    return sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        const Query held = m_db.prepared(
-            QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
-        SQLite::Statement& query = *held;
-        query.bind(1, static_cast<int64_t>(key));
-        if (!query.executeStep()) {
-            return std::optional<QStringList>();
+void Recordset::readRowInto(qint64 key, qsizetype blockRow) const {
+    const auto columns = static_cast<std::size_t>(m_columns.size());
+    const auto row = static_cast<std::size_t>(blockRow);
+    sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
+        const Query query(*m_rowQuery);
+        query->bind(1, static_cast<int64_t>(key));
+        m_blockPresent[row] = query->executeStep() ? 1 : 0;
+        for (std::size_t c = 0; m_blockPresent[row] && c < columns; ++c) {
+            m_blockValues[row * columns + c] = columnText(*query, static_cast<int>(c));
         }
-        QStringList values;
-        for (int c = 0; c < query.getColumnCount(); ++c) {
-            values << columnText(query, c);
-        }
-        return std::optional<QStringList>(std::move(values));
     });
 }
 
-const QStringList& Recordset::currentRow() const {
+const QString* Recordset::currentRow() const {
     requireOpen();
-    if (m_currentDeleted || m_position < 0 || m_position >= static_cast<qsizetype>(m_keys.size())) {
+    if (!hasCurrent()) {
         noCurrentRecord();
     }
-    const bool inBlock = m_blockValid && m_blockGeneration == m_db.tableGeneration(m_table) &&
-                         m_position >= m_blockStart &&
-                         m_position < m_blockStart + static_cast<qsizetype>(m_block.size());
+    const bool inBlock = m_blockValid && m_blockVersion == m_version->value &&
+                         m_position >= m_blockStart && m_position < m_blockStart + m_blockRows;
     if (!inBlock) {
         loadBlockAround(m_position);
     }
-    const auto& row = m_block[static_cast<std::size_t>(m_position - m_blockStart)];
-    if (!row) {
-        throw Error(QStringLiteral("Record is deleted."));
+    const auto row = static_cast<std::size_t>(m_position - m_blockStart);
+    if (!m_blockPresent[row]) {
+        recordDeleted();
     }
-    return *row;
+    return &m_blockValues[row * static_cast<std::size_t>(m_columns.size())];
 }
 
 QString Recordset::field(const QString& name) const {
     requireOpen();
-    const qsizetype column = columnIndex(name);
+    const auto column = static_cast<std::size_t>(columnIndex(name));
+    if (m_pending != Pending::None && m_pendingValues[column]) {
+        return *m_pendingValues[column];
+    }
     if (m_pending == Pending::Adding) {
-        return m_pendingValues.value(column);
+        return QString();
     }
-    if (m_pending == Pending::Editing) {
-        const auto edited = m_pendingValues.constFind(column);
-        if (edited != m_pendingValues.constEnd()) {
-            return edited.value();
-        }
-    }
-    return currentRow().value(column);
+    return currentRow()[column];
 }
 
 void Recordset::setField(const QString& name, const QString& value) {
     requireOpen();
-    const qsizetype column = columnIndex(name);
+    const auto column = static_cast<std::size_t>(columnIndex(name));
     if (m_pending == Pending::None) {
         throw Error(
             QStringLiteral("A field of table %1 was written without AddNew or Edit.").arg(m_table));
     }
-    m_pendingValues.insert(column, value);
+    if (!m_pendingValues[column]) {
+        m_pendingColumns.insert(std::upper_bound(m_pendingColumns.begin(), m_pendingColumns.end(),
+                                                 static_cast<qsizetype>(column)),
+                                static_cast<qsizetype>(column));
+    }
+    m_pendingValues[column] = value;
 }
 
 void Recordset::AddNew() {
     requireOpen();
     m_pending = Pending::Adding;
-    m_pendingValues.clear();
+    clearPending();
 }
 
 void Recordset::Edit() {
     currentRow();
     m_pending = Pending::Editing;
-    m_pendingValues.clear();
+    clearPending();
+}
+
+void Recordset::clearPending() {
+    for (const qsizetype column : m_pendingColumns) {
+        m_pendingValues[static_cast<std::size_t>(column)].reset();
+    }
+    m_pendingColumns.clear();
+}
+
+SQLite::Statement& Recordset::writeStatement(bool adding, const std::vector<qsizetype>& columns) {
+    QByteArray signature(m_columns.size() + 1, '-');
+    signature[0] = adding ? '+' : '=';
+    for (const qsizetype column : columns) {
+        signature[column + 1] = 'x';
+    }
+    if (SQLite::Statement* known = m_writes.value(signature)) {
+        return *known;
+    }
+    const QString table = Database::quoted(m_table);
+    QStringList names;
+    for (const qsizetype column : columns) {
+        names << Database::quoted(m_columns[column]);
+    }
+    QString sql;
+    if (adding) {
+        sql = columns.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(u','),
+                                         QStringList(names.size(), QStringLiteral("?")).join(u','));
+    } else {
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(table, names.join(QStringLiteral(" = ?, ")));
+    }
+    SQLite::Statement& statement = m_db.statement(sql);
+    m_writes.insert(signature, &statement);
+    return statement;
+}
+
+void Recordset::bindPending(SQLite::Statement& statement, const std::vector<qsizetype>& columns,
+                            std::vector<std::string>& texts) const {
+    texts.clear();
+    texts.reserve(columns.size());
+    int index = 1;
+    for (const qsizetype column : columns) {
+        texts.push_back(m_pendingValues[static_cast<std::size_t>(column)]->toStdString());
+        statement.bindNoCopy(index++, texts.back());
+    }
 }
 
 void Recordset::Update() {
@@ -280,95 +393,75 @@ void Recordset::Update() {
     }
     validate();
 
-    QList<qsizetype> columns = m_pendingValues.keys();
-    std::sort(columns.begin(), columns.end());
-    const QString table = Database::quoted(m_table);
-    const quint64 generationBefore = m_db.tableGeneration(m_table);
-    const bool blockWasCurrent = m_blockValid && m_blockGeneration == generationBefore;
-
-    if (m_pending == Pending::Adding) {
-        QStringList names;
-        QStringList marks;
-        for (const qsizetype column : columns) {
-            names << Database::quoted(m_columns[column]);
-            marks << QStringLiteral("?");
-        }
-        const QString sql = columns.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, names.join(u','), marks.join(u','));
-        const qint64 key =
-            sqliteCall(QStringLiteral("Cannot add a record to %1").arg(m_table), [&] {
-                const Query held = m_db.prepared(sql);
-                SQLite::Statement& insert = *held;
-                int index = 1;
-                for (const qsizetype column : columns) {
-                    insert.bind(index++, m_pendingValues.value(column).toStdString());
-                }
-                insert.exec();
-                return static_cast<qint64>(m_db.handle().getLastInsertRowid());
-            });
-        m_keys.push_back(key);
-        const quint64 generation = m_db.noteTableWritten(m_table);
-        if (blockWasCurrent) {
-            // Appending leaves the rows already read as they were.
-            m_blockGeneration = generation;
-        }
+    const std::vector<qsizetype>& columns = m_pendingColumns;
+    const bool blockWasCurrent = m_blockValid && m_blockVersion == m_version->value;
+    const bool adding = m_pending == Pending::Adding;
+    if (!adding && columns.empty()) {
+        currentRow();  // nothing to write, but the record must still be there
     } else {
-        const qint64 key = m_keys[static_cast<std::size_t>(m_position)];
-        if (!columns.isEmpty()) {
-            QStringList assignments;
-            for (const qsizetype column : columns) {
-                assignments << Database::quoted(m_columns[column]) + QStringLiteral(" = ?");
-            }
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                    .arg(table, assignments.join(u','));
-            const int changed =
-                sqliteCall(QStringLiteral("Cannot save a record of %1").arg(m_table), [&] {
-                    const Query held = m_db.prepared(sql);
-                    SQLite::Statement& update = *held;
-                    int index = 1;
-                    for (const qsizetype column : columns) {
-                        update.bind(index++, m_pendingValues.value(column).toStdString());
-                    }
-                    update.bind(index, static_cast<int64_t>(key));
-                    return update.exec();
+        const qint64 editedKey = adding ? 0 : m_keys[static_cast<std::size_t>(m_position)];
+        SQLite::Statement& statement = writeStatement(adding, columns);
+        // The texts are bound where they are, so they outlive the statement's use of them.
+        std::vector<std::string> texts;
+        const int changed =
+            sqliteCall(QStringLiteral("Cannot save a record of %1").arg(m_table), [&] {
+                const Query write(statement);
+                bindPending(statement, columns, texts);
+                if (!adding) {
+                    write->bind(static_cast<int>(columns.size()) + 1,
+                                static_cast<int64_t>(editedKey));
+                }
+                return write->exec();
+            });
+        if (adding) {
+            m_keys.push_back(m_db.handle().getLastInsertRowid());
+        } else if (changed == 0) {
+            recordDeleted();
+        }
+        const quint64 version = m_db.noteWritten(*m_version);
+        if (blockWasCurrent) {
+            // An append leaves the rows already read as they were; an edited row is kept as
+            // sent where its columns store text as given, and read back where they may not.
+            const qsizetype row = m_position - m_blockStart;
+            if (!adding && row >= 0 && row < m_blockRows) {
+                const bool asSent = std::all_of(columns.begin(), columns.end(), [&](qsizetype c) {
+                    return m_storesTextAsGiven[static_cast<std::size_t>(c)] != 0;
                 });
-            if (changed == 0) {
-                throw Error(QStringLiteral("Record is deleted."));
+                if (asSent) {
+                    const auto first =
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns.size());
+                    for (const qsizetype column : columns) {
+                        m_blockValues[first + static_cast<std::size_t>(column)] =
+                            *m_pendingValues[static_cast<std::size_t>(column)];
+                    }
+                } else {
+                    readRowInto(editedKey, row);
+                }
             }
-            const quint64 generation = m_db.noteTableWritten(m_table);
-            const qsizetype offset = m_position - m_blockStart;
-            if (blockWasCurrent && offset >= 0 && offset < static_cast<qsizetype>(m_block.size())) {
-                // Read the saved row back rather than trust the text sent: the column's type
-                // may have changed how it is stored.
-                m_block[static_cast<std::size_t>(offset)] = readRow(key);
-                m_blockGeneration = generation;
-            }
+            m_blockVersion = version;
         }
     }
     m_pending = Pending::None;
-    m_pendingValues.clear();
+    clearPending();
 }
 
 void Recordset::Delete() {
     currentRow();
     m_pending = Pending::None;
-    m_pendingValues.clear();
+    clearPending();
     validate();
     const qint64 key = m_keys[static_cast<std::size_t>(m_position)];
     const int changed =
         sqliteCall(QStringLiteral("Cannot delete a record of %1").arg(m_table), [&] {
-            const Query held = m_db.prepared(
+            const Query remove = m_db.prepared(
                 QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoted(m_table)));
-            SQLite::Statement& remove = *held;
-            remove.bind(1, static_cast<int64_t>(key));
-            return remove.exec();
+            remove->bind(1, static_cast<int64_t>(key));
+            return remove->exec();
         });
     if (changed == 0) {
-        throw Error(QStringLiteral("Record is deleted."));
+        recordDeleted();
     }
-    m_db.noteTableWritten(m_table);
+    m_db.noteWritten(*m_version);
     m_keys.erase(m_keys.begin() + m_position);
     m_currentDeleted = true;
     m_blockValid = false;

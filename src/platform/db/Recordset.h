@@ -5,11 +5,12 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
-namespace platform::db {
+#include "platform/db/Database.h"
 
-class Database;
+namespace platform::db {
 
 // A record set on a whole table, in the table's natural order. It holds the keys of the rows
 // that were there when it opened, plus the rows it appends itself; rows that another record
@@ -18,6 +19,11 @@ class Database;
 class Recordset {
 public:
     Recordset(Database& db, QString table);
+
+    // How many rows one read of the store takes ahead; a record set walked again and again
+    // keeps the whole table instead, while nothing else writes it.
+    static constexpr qsizetype kWholeTable = 0;
+    void setReadAhead(qsizetype rows);
 
     void open();
     void close();
@@ -51,29 +57,48 @@ private:
     void requireOpen() const;
     void moveTo(qsizetype position);
     qsizetype columnIndex(const QString& name) const;
-    const QStringList& currentRow() const;
+    bool hasCurrent() const;
+    const QString* currentRow() const;
     void loadBlockAround(qsizetype position) const;
-    std::optional<QStringList> readRow(qint64 key) const;
+    void readRowInto(qint64 key, qsizetype blockRow) const;
+    SQLite::Statement& writeStatement(bool adding, const std::vector<qsizetype>& columns);
+    void bindPending(SQLite::Statement& statement, const std::vector<qsizetype>& columns,
+                     std::vector<std::string>& texts) const;
+    void clearPending();
     void validate();
     void repositioned();
+    void forgetWhatOthersChanged();
 
     Database& m_db;
     QString m_table;
+    Database::TableVersion* m_version = nullptr;
     bool m_open = false;
     QStringList m_columns;
-    QHash<QString, qsizetype> m_columnByName;
+    // Whether a column stores text just as it is given (text or no type), column by column.
+    std::vector<char> m_storesTextAsGiven;
     std::vector<qint64> m_keys;
     // -1: before the first record (or none at all); m_keys.size(): past the last.
     qsizetype m_position = -1;
     bool m_currentDeleted = false;
 
     Pending m_pending = Pending::None;
-    QHash<qsizetype, QString> m_pendingValues;
+    std::vector<std::optional<QString>> m_pendingValues;
+    std::vector<qsizetype> m_pendingColumns;  // in column order
 
-    // Read-ahead: the rows of a block of positions, valid while the table is unwritten.
+    // Statements for this table, kept by the connection and looked up once.
+    SQLite::Statement* m_blockQuery = nullptr;
+    SQLite::Statement* m_rowQuery = nullptr;
+    QHash<QByteArray, SQLite::Statement*> m_writes;
+
+    // Read-ahead: the rows of a block of positions, one after the other, field by field;
+    // valid while the table is unwritten.
     mutable qsizetype m_blockStart = 0;
-    mutable std::vector<std::optional<QStringList>> m_block;
-    mutable quint64 m_blockGeneration = 0;
+    mutable qsizetype m_blockRows = 0;
+    mutable std::vector<QString> m_blockValues;
+    mutable std::vector<char> m_blockPresent;
+    qsizetype m_readAhead;
+    mutable quint64 m_blockVersion = 0;
+    mutable qint64 m_blockDataVersion = 0;
     mutable bool m_blockValid = false;
 };
 

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+DesktopSystem::DesktopSystem() : m_dateTimeFormat(QLocale::system()) {}
+
 QString DesktopSystem::timeOfDay() {
     return timeOfDayText(QTime::currentTime());
 }
@@ -24,7 +26,7 @@ qint64 DesktopSystem::fileLength(const QString& path) {
 }
 
 QString DesktopSystem::fileDateTime(const QString& path) {
-    return platform::fileDateTime(path, QLocale::system());
+    return platform::fileDateTime(path, m_dateTimeFormat);
 }
 
 void DesktopSystem::beep() {

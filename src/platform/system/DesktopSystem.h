@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/BeepPlayer.h"
+#include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
 
 class QWidget;
@@ -10,7 +11,7 @@ namespace platform {
 // The operating system as the desktop gives it, through Qt.
 class DesktopSystem : public System {
 public:
-    DesktopSystem() = default;
+    DesktopSystem();
 
     QString timeOfDay() override;
     qint64 fileLength(const QString& path) override;
@@ -21,6 +22,7 @@ public:
 
 private:
     BeepPlayer m_beeps;
+    DateTimeFormat m_dateTimeFormat;
 };
 
 }  // namespace platform

@@ -1,33 +1,71 @@
 #include "platform/system/FileFacts.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#else
 #include <filesystem>
 #include <system_error>
+#endif
 
 #include "platform/Error.h"
 
 namespace platform {
 
+#ifdef Q_OS_UNIX
 namespace {
 
-std::filesystem::path nativePath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(path.toStdString());
-#endif
+// stat() of a path. Plain ASCII names, the common case, are passed without an allocation.
+int statPath(const QString& path, struct stat& facts) {
+    constexpr qsizetype kShortName = 512;
+    if (path.size() < kShortName) {
+        std::array<char, kShortName> name{};
+        bool ascii = true;
+        for (qsizetype i = 0; i < path.size() && ascii; ++i) {
+            const char16_t c = path[i].unicode();
+            ascii = c != 0 && c < 0x80;
+            name[static_cast<std::size_t>(i)] = static_cast<char>(c);
+        }
+        if (ascii) {
+            return ::stat(name.data(), &facts);
+        }
+    }
+    const QByteArray name = QFile::encodeName(path);
+    return ::stat(name.constData(), &facts);
 }
 
 }  // namespace
+#endif
 
 qint64 fileLength(const QString& path) {
+#ifdef Q_OS_UNIX
+    // One stat of the encoded name: the check pass takes this for every link.
+    struct stat facts {};
+    if (path.isEmpty() || statPath(path, facts) != 0) {
+        throw Error(QStringLiteral("Cannot take the length of \"%1\": %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        throw Error(QStringLiteral("Cannot take the length of \"%1\": it is not a file").arg(path));
+    }
+    return static_cast<qint64>(facts.st_size);
+#else
     std::error_code error;
-    const auto length = std::filesystem::file_size(nativePath(path), error);
+    const auto length =
+        std::filesystem::file_size(std::filesystem::path(path.toStdWString()), error);
     if (error) {
         throw Error(QStringLiteral("Cannot take the length of \"%1\": %2")
                         .arg(path, QString::fromStdString(error.message())));
     }
     return static_cast<qint64>(length);
+#endif
 }
 
 QString shortDateFormat(const QLocale& locale) {
@@ -73,17 +111,64 @@ QString shortDateFormat(const QLocale& locale) {
     return result;
 }
 
-QString dateTimeText(const QDateTime& moment, const QLocale& locale) {
-    return QLocale::c().toString(moment.date(), shortDateFormat(locale)) + u' ' +
-           timeOfDayText(moment.time());
+namespace {
+
+void appendTwoDigits(QString& text, int value) {
+    text += QChar(u'0' + value / 10 % 10);
+    text += QChar(u'0' + value % 10);
 }
 
-QString fileDateTime(const QString& path, const QLocale& locale) {
+}  // namespace
+
+DateTimeFormat::DateTimeFormat(const QLocale& locale) : m_date(shortDateFormat(locale)) {}
+
+QString DateTimeFormat::text(QDate date, QTime time) const {
+    QString text;
+    text.reserve(17);
+    for (qsizetype i = 0; i < m_date.size(); ++i) {
+        const QChar c = m_date[i];
+        const bool field = c == u'd' || c == u'M' || c == u'y';
+        if (!field) {
+            text += c;
+            continue;
+        }
+        appendTwoDigits(text, c == u'd'   ? date.day()
+                              : c == u'M' ? date.month()
+                                          : date.year() % 100);
+        ++i;  // each field is two letters
+    }
+    text += u' ';
+    appendTwoDigits(text, time.hour());
+    text += u':';
+    appendTwoDigits(text, time.minute());
+    text += u':';
+    appendTwoDigits(text, time.second());
+    return text;
+}
+
+QString dateTimeText(const QDateTime& moment, const QLocale& locale) {
+    return DateTimeFormat(locale).text(moment);
+}
+
+QString fileDateTime(const QString& path, const DateTimeFormat& format) {
+#ifdef Q_OS_UNIX
+    // One stat and the C library's local time: the check pass takes this for every change.
+    struct stat facts {};
+    struct tm local {};
+    if (path.isEmpty() || statPath(path, facts) != 0 ||
+        localtime_r(&facts.st_mtime, &local) == nullptr) {
+        throw Error(QStringLiteral("Cannot read the date of \"%1\": %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return format.text(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                       QTime(local.tm_hour, local.tm_min, local.tm_sec));
+#else
     const QFileInfo info(path);
     if (!info.exists()) {
         throw Error(QStringLiteral("Cannot read the date of \"%1\": no such file").arg(path));
     }
-    return dateTimeText(info.lastModified(), locale);
+    return format.text(info.lastModified());
+#endif
 }
 
 QString timeOfDayText(const QTime& time) {

@@ -13,11 +13,22 @@ qint64 fileLength(const QString& path);
 // in the order and with the separator of the locale, as "dd/MM/yy" or "MM/dd/yy".
 QString shortDateFormat(const QLocale& locale);
 
-// "21/12/26 14:03:09": the 8-character date, a blank and the 24-hour time.
+// Writes moments as "21/12/26 14:03:09": the 8-character date of a locale, a blank and the
+// 24-hour time. The locale's order and separator are worked out once, not for every file.
+class DateTimeFormat {
+public:
+    explicit DateTimeFormat(const QLocale& locale);
+    QString text(const QDateTime& moment) const { return text(moment.date(), moment.time()); }
+    QString text(QDate date, QTime time) const;
+
+private:
+    QString m_date;  // as "dd/MM/yy"
+};
+
 QString dateTimeText(const QDateTime& moment, const QLocale& locale);
 
 // The date-time text of a file's last change; throws platform::Error when it is missing.
-QString fileDateTime(const QString& path, const QLocale& locale);
+QString fileDateTime(const QString& path, const DateTimeFormat& format);
 
 QString timeOfDayText(const QTime& time);
 
