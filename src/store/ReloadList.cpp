@@ -10,6 +10,8 @@ void ReloadList(platform::db::Recordset& records, const QString& descField,
     records.MoveLast();
     const qsizetype n = records.RecordCount();
     records.MoveFirst();
+    LinkDesc.reserve(n);
+    LinkPath.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
         LinkDesc(i) = records.field(descField);
         LinkPath(i) = records.field(pathField);

@@ -19,9 +19,10 @@ public:
     }
 
     // An empty value for a slot never filled.
-    T at(qsizetype slot) const {
+    const T& at(qsizetype slot) const {
+        static const T empty{};
         const auto index = static_cast<std::size_t>(slot - 1);
-        return slot >= 1 && index < m_slots.size() ? m_slots[index] : T();
+        return slot >= 1 && index < m_slots.size() ? m_slots[index] : empty;
     }
 
     qsizetype size() const { return static_cast<qsizetype>(m_slots.size()); }

@@ -87,23 +87,25 @@ void TestRecordset::emptyTableFailsEveryMoveAndRead() {
 
 void TestRecordset::walksAndPositionsAgree() {
     StoreFixture fixture;
-    addLinks(fixture, 600);  // more than one read-ahead block
+    fixture.db().beginImmediate();
+    addLinks(fixture, 2500);  // more than one read-ahead block
+    fixture.db().commit();
     Recordset links(fixture.db(), kLink);
     links.open();
     QCOMPARE(links.field(kDesc), QStringLiteral("link 1"));
     QCOMPARE(links.AbsolutePosition(), 0);
 
     const QStringList walked = walk(links);
-    QCOMPARE(walked.size(), 600);
-    QCOMPARE(links.AbsolutePosition(), 599);
-    for (qsizetype k : {599, 0, 256, 255, 300, 1}) {
+    QCOMPARE(walked.size(), 2500);
+    QCOMPARE(links.AbsolutePosition(), 2499);
+    for (qsizetype k : {2499, 0, 1024, 1023, 2048, 1300, 1}) {
         links.setAbsolutePosition(k);
         QCOMPARE(links.AbsolutePosition(), k);
         QCOMPARE(links.field(kDesc), walked[k]);
         QCOMPARE(links.field(kPath), QStringLiteral("/p/%1").arg(k + 1));
     }
     QVERIFY_THROWS_EXCEPTION(Error, links.setAbsolutePosition(-1));
-    QVERIFY_THROWS_EXCEPTION(Error, links.setAbsolutePosition(600));
+    QVERIFY_THROWS_EXCEPTION(Error, links.setAbsolutePosition(2500));
     QCOMPARE(links.AbsolutePosition(), 1);  // a failed positioning leaves the current record
 
     // Field names are found whatever their case, as the store's two "desc" fields are.

@@ -30,7 +30,11 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
     exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
-Database::~Database() = default;
+Database::~Database() {
+    for (const auto& [sql, statement] : m_rawStatements) {
+        sqlite3_finalize(statement);
+    }
+}
 
 bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
@@ -61,6 +65,27 @@ SQLite::Statement& Database::statement(const QString& sql) {
 
 Query Database::prepared(const QString& sql) {
     return Query(statement(sql));
+}
+
+sqlite3_stmt* Database::rawStatement(const QString& sql) {
+    const std::string key = sql.toStdString();
+    const auto found = m_rawStatements.find(key);
+    if (found != m_rawStatements.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(m_db->getHandle(), key.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+        throw lastError(QStringLiteral("Cannot prepare a store query"));
+    }
+    m_rawStatements.emplace(key, statement);
+    return statement;
+}
+
+Error Database::lastError(const QString& what) const {
+    sqlite3* handle = m_db->getHandle();
+    return Error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(handle))),
+                 sqlite3_extended_errcode(handle));
 }
 
 bool Database::tableExists(const QString& table) {

@@ -16,6 +16,8 @@ class Database;
 class Statement;
 }  // namespace SQLite
 
+struct sqlite3_stmt;
+
 namespace platform::db {
 
 // A statement of the connection's cache, in use until this goes out of scope. Then it is
@@ -53,6 +55,11 @@ public:
     Query prepared(const QString& sql);
     // The kept statement itself, for callers that hold on to it; use it through a Query.
     SQLite::Statement& statement(const QString& sql);
+    // A kept statement for SQLite's own interface, where a read of many rows is hot. It stays
+    // valid for the life of the connection; the caller resets it after each use.
+    sqlite3_stmt* rawStatement(const QString& sql);
+    // A failure of the last call on this connection, as an error to throw.
+    Error lastError(const QString& what) const;
 
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);
@@ -82,6 +89,7 @@ private:
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    std::unordered_map<std::string, sqlite3_stmt*> m_rawStatements;
     std::map<QString, TableVersion> m_versions;
     quint64 m_allWrites = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Error.h"
 
@@ -12,7 +14,7 @@ namespace platform::db {
 namespace {
 
 // Rows read ahead by one query: a walk costs one query per block instead of one per move.
-constexpr qsizetype kDefaultReadAhead = 256;
+constexpr qsizetype kDefaultReadAhead = 1024;
 
 QString columnText(SQLite::Statement& query, int index) {
     SQLite::Column column = query.getColumn(index);
@@ -73,7 +75,7 @@ void Recordset::open() {
             }
         }
     });
-    m_blockQuery = &m_db.statement(
+    m_blockQuery = m_db.rawStatement(
         QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
             .arg(table));
     m_rowQuery = &m_db.statement(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table));
@@ -103,7 +105,10 @@ void Recordset::close() {
     m_pendingValues.clear();
     m_pendingColumns.clear();
     m_writes.clear();
+    m_blockBytes.clear();
+    m_blockSpans.clear();
     m_blockValues.clear();
+    m_blockConverted.clear();
     m_blockPresent.clear();
     m_blockValid = false;
 }
@@ -198,9 +203,13 @@ void Recordset::setAbsolutePosition(qsizetype position) {
 }
 
 qsizetype Recordset::columnIndex(const QString& name) const {
-    // A table has a handful of fields: a plain scan beats hashing the name on every read.
+    // A table has a handful of fields: a plain scan of short names beats hashing the name
+    // on every read.
+    const auto bytes = static_cast<std::size_t>(name.size()) * sizeof(QChar);
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i] == name) {
+        const QString& column = m_columns[i];
+        if (column.size() == name.size() &&
+            std::memcmp(column.constData(), name.constData(), bytes) == 0) {
             return i;
         }
     }
@@ -226,7 +235,10 @@ void Recordset::loadBlockAround(qsizetype position) const {
     const auto rows = static_cast<std::size_t>(end - start);
 
     m_blockValid = false;
+    m_blockBytes.clear();
+    m_blockSpans.assign(rows * columns, {0, 0});
     m_blockValues.assign(rows * columns, QString());
+    m_blockConverted.assign(rows * columns, 0);
     m_blockPresent.assign(rows, 0);
     // The keys of a block rise, as the rows come, unless another program made rows out of order.
     const bool rising = std::is_sorted(first, last);
@@ -236,33 +248,43 @@ void Recordset::loadBlockAround(qsizetype position) const {
             rowOfKey.insert(first[static_cast<std::ptrdiff_t>(row)], row);
         }
     }
-    sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        const Query query(*m_blockQuery);
-        query->bind(1, static_cast<int64_t>(low));
-        query->bind(2, static_cast<int64_t>(high));
-        std::size_t row = 0;
-        while (query->executeStep()) {
-            const qint64 key = query->getColumn(0).getInt64();
-            if (rising) {
-                while (row < rows && first[static_cast<std::ptrdiff_t>(row)] < key) {
-                    ++row;  // deleted since this record set opened
-                }
-                if (row == rows || first[static_cast<std::ptrdiff_t>(row)] != key) {
-                    continue;  // appended by another record set
-                }
-            } else {
-                const auto found = rowOfKey.constFind(key);
-                if (found == rowOfKey.constEnd()) {
-                    continue;
-                }
-                row = found.value();
+    // SQLite's own interface: this loop runs for every row a walk reads.
+    sqlite3_stmt* query = m_blockQuery;
+    sqlite3_bind_int64(query, 1, low);
+    sqlite3_bind_int64(query, 2, high);
+    std::size_t row = 0;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(query)) == SQLITE_ROW) {
+        const qint64 key = sqlite3_column_int64(query, 0);
+        if (rising) {
+            while (row < rows && first[static_cast<std::ptrdiff_t>(row)] < key) {
+                ++row;  // deleted since this record set opened
             }
-            for (std::size_t c = 0; c < columns; ++c) {
-                m_blockValues[row * columns + c] = columnText(*query, static_cast<int>(c) + 1);
+            if (row == rows || first[static_cast<std::ptrdiff_t>(row)] != key) {
+                continue;  // appended by another record set
             }
-            m_blockPresent[row] = 1;
+        } else {
+            const auto found = rowOfKey.constFind(key);
+            if (found == rowOfKey.constEnd()) {
+                continue;
+            }
+            row = found.value();
         }
-    });
+        for (std::size_t c = 0; c < columns; ++c) {
+            const int index = static_cast<int>(c) + 1;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, index));
+            const auto length = static_cast<quint32>(sqlite3_column_bytes(query, index));
+            m_blockSpans[row * columns + c] = {static_cast<quint32>(m_blockBytes.size()), length};
+            m_blockBytes.append(text != nullptr ? text : "", length);
+        }
+        m_blockPresent[row] = 1;
+    }
+    if (result != SQLITE_DONE) {
+        const Error failure = m_db.lastError(QStringLiteral("Cannot read table %1").arg(m_table));
+        sqlite3_reset(query);
+        throw failure;
+    }
+    sqlite3_reset(query);
     m_blockStart = start;
     m_blockRows = static_cast<qsizetype>(rows);
     m_blockVersion = m_version->value;
@@ -278,12 +300,12 @@ void Recordset::readRowInto(qint64 key, qsizetype blockRow) const {
         query->bind(1, static_cast<int64_t>(key));
         m_blockPresent[row] = query->executeStep() ? 1 : 0;
         for (std::size_t c = 0; m_blockPresent[row] && c < columns; ++c) {
-            m_blockValues[row * columns + c] = columnText(*query, static_cast<int>(c));
+            setCell(row * columns + c, columnText(*query, static_cast<int>(c)));
         }
     });
 }
 
-const QString* Recordset::currentRow() const {
+std::size_t Recordset::currentRow() const {
     requireOpen();
     if (!hasCurrent()) {
         noCurrentRecord();
@@ -297,7 +319,22 @@ const QString* Recordset::currentRow() const {
     if (!m_blockPresent[row]) {
         recordDeleted();
     }
-    return &m_blockValues[row * static_cast<std::size_t>(m_columns.size())];
+    return row * static_cast<std::size_t>(m_columns.size());
+}
+
+const QString& Recordset::cell(std::size_t index) const {
+    if (!m_blockConverted[index]) {
+        const auto [offset, length] = m_blockSpans[index];
+        m_blockValues[index] =
+            QString::fromUtf8(m_blockBytes.data() + offset, static_cast<qsizetype>(length));
+        m_blockConverted[index] = 1;
+    }
+    return m_blockValues[index];
+}
+
+void Recordset::setCell(std::size_t index, const QString& value) const {
+    m_blockValues[index] = value;
+    m_blockConverted[index] = 1;
 }
 
 QString Recordset::field(const QString& name) const {
@@ -309,7 +346,7 @@ QString Recordset::field(const QString& name) const {
     if (m_pending == Pending::Adding) {
         return QString();
     }
-    return currentRow()[column];
+    return cell(currentRow() + column);
 }
 
 void Recordset::setField(const QString& name, const QString& value) {
@@ -431,8 +468,8 @@ void Recordset::Update() {
                     const auto first =
                         static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns.size());
                     for (const qsizetype column : columns) {
-                        m_blockValues[first + static_cast<std::size_t>(column)] =
-                            *m_pendingValues[static_cast<std::size_t>(column)];
+                        setCell(first + static_cast<std::size_t>(column),
+                                *m_pendingValues[static_cast<std::size_t>(column)]);
                     }
                 } else {
                     readRowInto(editedKey, row);

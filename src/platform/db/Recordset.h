@@ -58,7 +58,10 @@ private:
     void moveTo(qsizetype position);
     qsizetype columnIndex(const QString& name) const;
     bool hasCurrent() const;
-    const QString* currentRow() const;
+    // The index of the current row's first field in the read-ahead; loads it if need be.
+    std::size_t currentRow() const;
+    const QString& cell(std::size_t index) const;
+    void setCell(std::size_t index, const QString& value) const;
     void loadBlockAround(qsizetype position) const;
     void readRowInto(qint64 key, qsizetype blockRow) const;
     SQLite::Statement& writeStatement(bool adding, const std::vector<qsizetype>& columns);
@@ -86,15 +89,18 @@ private:
     std::vector<qsizetype> m_pendingColumns;  // in column order
 
     // Statements for this table, kept by the connection and looked up once.
-    SQLite::Statement* m_blockQuery = nullptr;
+    sqlite3_stmt* m_blockQuery = nullptr;
     SQLite::Statement* m_rowQuery = nullptr;
     QHash<QByteArray, SQLite::Statement*> m_writes;
 
     // Read-ahead: the rows of a block of positions, one after the other, field by field;
-    // valid while the table is unwritten.
+    // valid while the table is unwritten. Fields keep the store's bytes until one is read.
     mutable qsizetype m_blockStart = 0;
     mutable qsizetype m_blockRows = 0;
+    mutable std::string m_blockBytes;
+    mutable std::vector<std::pair<quint32, quint32>> m_blockSpans;  // offset and length
     mutable std::vector<QString> m_blockValues;
+    mutable std::vector<char> m_blockConverted;
     mutable std::vector<char> m_blockPresent;
     qsizetype m_readAhead;
     mutable quint64 m_blockVersion = 0;

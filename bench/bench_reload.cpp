@@ -1,0 +1,60 @@
+// The list reload against a bare query of the two columns and one batch into a list widget.
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/db/Recordset.h"
+#include "store/ReloadList.h"
+#include "store/Store.h"
+#include "support/BenchSupport.h"
+#include "ui/ListWidgetBox.h"
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
+    bench::makeStoreWithUpdates(storePath, count);
+    auto db = store::openStore(storePath);
+
+    std::unique_ptr<QListWidget> List1;
+    const auto freshList = [&] { List1 = std::make_unique<QListWidget>(); };
+
+    platform::db::Recordset Data1(*db, QStringLiteral("updates"));
+    Data1.open();
+    store::SlotArray<QString> LinkDesc;
+    store::SlotArray<QString> LinkPath;
+    const double ours = bench::bestOf(
+        5,
+        [&] {
+            ui::ListWidgetBox box(*List1);
+            store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,
+                              LinkPath, box);
+        },
+        freshList);
+
+    SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
+    const double baseline = bench::bestOf(
+        5,
+        [&] {
+            SQLite::Statement query(bare, "SELECT desc, path FROM updates");
+            QStringList descriptions;
+            QStringList paths;
+            while (query.executeStep()) {
+                descriptions << QString::fromUtf8(query.getColumn(0).getText());
+                paths << QString::fromUtf8(query.getColumn(1).getText());
+            }
+            List1->addItems(descriptions);
+        },
+        freshList);
+    bench::printRow(QStringLiteral("list reload, %1 updates").arg(count), ours, baseline,
+                    QStringLiteral("ms"), 1.5);
+    return 0;
+}
