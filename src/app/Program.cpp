@@ -9,12 +9,13 @@
 #include "store/Store.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/Pictures.h"
 
 namespace app {
 
 int run(QApplication& application, const QString& storePath) {
     QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    QApplication::setWindowIcon(ui::programIcon());
     // The program ends when no window is loaded, which a hidden window still is.
     QApplication::setQuitOnLastWindowClosed(false);
 

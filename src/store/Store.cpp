@@ -146,12 +146,14 @@ std::unique_ptr<Database> openStore(const QString& path) {
         if (db->isReadOnly()) {
             fail(path, QStringLiteral("the file cannot be written."), SQLITE_READONLY);
         }
+        // Each save needs a journal beside the store, so its folder must take new files.
+        if (!QFileInfo(info.absolutePath()).isWritable()) {
+            fail(path, QStringLiteral("its folder cannot be written."), SQLITE_READONLY);
+        }
         db->beginImmediate();
         if (completeSchema(*db, path)) {
             db->commit();
         } else {
-            // A write that is undone proves the store and its folder take writes.
-            db->exec(QStringLiteral("CREATE TABLE \"morvick write check\" (x)"));
             db->rollback();
         }
     } catch (const StoreError&) {

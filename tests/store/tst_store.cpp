@@ -81,6 +81,7 @@ private slots:
     void missingFieldIsReported();
     void nonDatabaseIsLeftUntouched_data();
     void nonDatabaseIsLeftUntouched();
+    void readOnlyStoreIsRefusedUntouched_data();
     void readOnlyStoreIsRefusedUntouched();
     void numericValue_data();
     void numericValue();
@@ -135,7 +136,6 @@ void TestStore::storeMadeByTheSqliteToolIsUsedAsItIs() {
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(db->columnNames(QStringLiteral("link")).size(), 5);
     QVERIFY(db->tableExists(QStringLiteral("notes")));
-    QVERIFY(!db->tableExists(QStringLiteral("morvick write check")));
 }
 
 void TestStore::missingTableIsMade_data() {
@@ -249,14 +249,24 @@ void TestStore::nonDatabaseIsLeftUntouched() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
 }
 
+void TestStore::readOnlyStoreIsRefusedUntouched_data() {
+    QTest::addColumn<bool>("fileReadOnly");
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << true << false;
+    QTest::newRow("read-only folder") << false << true;
+}
+
 void TestStore::readOnlyStoreIsRefusedUntouched() {
+    QFETCH(bool, fileReadOnly);
+    QFETCH(bool, folderReadOnly);
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther | QFileDevice::WriteOther);
     const QString path = dir.filePath(QStringLiteral("data.mdb"));
     sqliteTool(path, kFullStore);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    const auto all = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto writable = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(path, fileReadOnly ? all : all | writable);
+    QFile::setPermissions(dir.path(), folderReadOnly ? all | enter : all | writable | enter);
     const QByteArray before = fileBytes(path);
 
     const bool refused = asUnprivilegedUser([&] {
@@ -268,6 +278,7 @@ void TestStore::readOnlyStoreIsRefusedUntouched() {
                    error.message().contains(QStringLiteral("cannot be written"));
         }
     });
+    QFile::setPermissions(dir.path(), all | writable | enter);
     QVERIFY(refused);
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});

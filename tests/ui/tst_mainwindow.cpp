@@ -110,6 +110,7 @@ void TestMainWindow::windowAsLoaded() {
     QVERIFY(main->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(main->palette().color(QPalette::Window), QColor(192, 192, 192));
     QVERIFY(!main->windowIcon().isNull());
+    QVERIFY(main->windowIcon().pixmap(64).toImage().hasAlphaChannel());
 
     const QRect screen = main->screen()->geometry();
     const QSize outer = main->frameGeometry().size();

@@ -12,6 +12,7 @@
 #include "store/Schema.h"
 #include "ui/WindowNames.h"
 #include "ui/main/Credits.h"
+#include "ui/main/Pictures.h"
 
 namespace ui {
 
@@ -74,7 +75,7 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
       Data5(db, store::table::ops),
       Data6(db, store::table::temp) {
     setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    setWindowIcon(programIcon());
     // A fixed single border with the close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -92,7 +93,7 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(120, 120, 4815, 510));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner.png")));
+    Image1->setPixmap(bannerPicture());
     Image1->setScaledContents(true);
     Image1->setAccessibleName(kTitle);
 
