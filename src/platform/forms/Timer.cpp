@@ -4,7 +4,7 @@
 
 namespace platform::forms {
 
-Timer::Timer(QObject* parent) : QObject(parent) {
+Timer::Timer(QObject* parent) : QObject(parent), m_timer(this) {
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (!ModalScope::active()) {
             emit tick();
