@@ -107,9 +107,10 @@ int main(int argc, char* argv[]) {
 
     for (const Phase& phase : phases) {
         const double share = phase.processor / phase.wall * 100;
-        bench::printNote(QStringLiteral("idle, %1, %2 s").arg(phase.name).arg(phase.wall, 0, 'f', 0),
-                         QStringLiteral("%1 % of one core").arg(share, 0, 'f', 3),
-                         QStringLiteral("<= 0.5 %"), share <= 0.5);
+        bench::printNote(
+            QStringLiteral("idle, %1, %2 s").arg(phase.name).arg(phase.wall, 0, 'f', 0),
+            QStringLiteral("%1 % of one core").arg(share, 0, 'f', 3), QStringLiteral("<= 0.5 %"),
+            share <= 0.5);
         for (auto it = phase.fired.begin(); it != phase.fired.end(); ++it) {
             std::printf("|   timer of %-32s | fires every %8.3f s\n", qPrintable(it.key()),
                         phase.wall / it.value());

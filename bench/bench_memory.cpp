@@ -83,11 +83,13 @@ int main(int argc, char* argv[]) {
     const QString reloadStore = dir.filePath(QStringLiteral("updates.mdb"));
     bench::makeStoreWithUpdates(reloadStore, count);
 
-    const double baseline = bench::runSelf({QStringLiteral("--child"), QStringLiteral("baseline")}).toDouble();
+    const double baseline =
+        bench::runSelf({QStringLiteral("--child"), QStringLiteral("baseline")}).toDouble();
     const double passPeak =
         bench::runSelf({QStringLiteral("--child"), QStringLiteral("pass"), passStore}).toDouble();
     const double reloadPeak =
-        bench::runSelf({QStringLiteral("--child"), QStringLiteral("reload"), reloadStore}).toDouble();
+        bench::runSelf({QStringLiteral("--child"), QStringLiteral("reload"), reloadStore})
+            .toDouble();
     for (const auto& [name, peak] :
          {std::pair{QStringLiteral("peak memory, pass logging %1 changes").arg(count), passPeak},
           std::pair{QStringLiteral("peak memory, reload of %1 updates").arg(count), reloadPeak}}) {

@@ -80,7 +80,8 @@ int main(int argc, char* argv[]) {
     std::vector<double> baseline;
     startToPaint({QStringLiteral("--child"), QStringLiteral("baseline")});  // warm the caches
     for (int run = 0; run < 9; ++run) {
-        ours.push_back(startToPaint({QStringLiteral("--child"), QStringLiteral("ours"), storePath}));
+        ours.push_back(
+            startToPaint({QStringLiteral("--child"), QStringLiteral("ours"), storePath}));
         baseline.push_back(startToPaint({QStringLiteral("--child"), QStringLiteral("baseline")}));
     }
     bench::printRow(QStringLiteral("start-up to first paint, 1000 links"), median(ours),

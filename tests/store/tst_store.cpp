@@ -263,7 +263,8 @@ void TestStore::readOnlyStoreIsRefusedUntouched() {
     const QString path = dir.filePath(QStringLiteral("data.mdb"));
     sqliteTool(path, kFullStore);
     const auto all = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const auto writable = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto writable =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QFile::setPermissions(path, fileReadOnly ? all : all | writable);
     QFile::setPermissions(dir.path(), folderReadOnly ? all | enter : all | writable | enter);

@@ -16,8 +16,12 @@ QPixmap picture(const QString& resource) {
 
 }  // namespace
 
-QPixmap bannerPicture() { return picture(QStringLiteral(":/images/banner.bmp")); }
+QPixmap bannerPicture() {
+    return picture(QStringLiteral(":/images/banner.bmp"));
+}
 
-QIcon programIcon() { return QIcon(picture(QStringLiteral(":/images/icon.bmp"))); }
+QIcon programIcon() {
+    return QIcon(picture(QStringLiteral(":/images/icon.bmp")));
+}
 
 }  // namespace ui
