@@ -67,7 +67,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--child")) {
+    if (bench::isChild(argc, argv)) {
         return child(argc, argv);
     }
     QCoreApplication application(argc, argv);

@@ -106,6 +106,10 @@ QString runSelf(const QStringList& arguments) {
     return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
 }
 
+bool isChild(int argc, char* argv[]) {
+    return argc > 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--child");
+}
+
 double peakResidentMiB() {
 #ifdef Q_OS_UNIX
     rusage usage{};

@@ -27,8 +27,10 @@ void printRow(const QString& name, double ours, double baseline, const QString& 
               double goalRatio);
 void printNote(const QString& name, const QString& figure, const QString& goal, bool met);
 
-// Runs this program again with the arguments and returns what it printed.
+// Runs this program again with the arguments and returns what it printed; the child sees
+// "--child" first.
 QString runSelf(const QStringList& arguments);
+bool isChild(int argc, char* argv[]);
 
 // The process's peak resident memory, in MiB.
 double peakResidentMiB();

@@ -124,6 +124,7 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
             try {
                 db.rollback();
             } catch (const Error&) {
+                // The store undid the transaction itself.
             }
             if (alert) {
                 state.UpdatesFound = 2;
@@ -137,6 +138,7 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     try {
         soundAndShow(records, state, system, window);
     } catch (const Error&) {
+        // Without the options there is no alert to give; the flag is saved all the same.
     }
 }
 
