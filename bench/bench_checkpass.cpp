@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/db/Database.h"
@@ -69,22 +70,23 @@ void measure(int count, int runs) {
     NoWindow window;
     bareLengths(paths);  // the file system's cache is warm for both
 
-    const double unchangedOurs =
-        bench::bestOf(runs, [&] { watch::CheckForUpdates(records, state, system, window); });
-    const double unchangedBase = bench::bestOf(runs, [&] { bareLengths(paths); });
-    bench::printRow(QStringLiteral("pass, nothing changed, N = %1").arg(count), unchangedOurs,
-                    unchangedBase, QStringLiteral("ms"), 1.5);
-
-    auto markAllChanged = [&] {
-        db->exec(QStringLiteral(
-            "UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'"));
-        for (const char* table : {"link", "updates", "temp"}) {
-            db->noteTableWritten(QLatin1String(table));
-        }
-        reopen();
-    };
-    const double changedOurs = bench::bestOf(
-        runs, [&] { watch::CheckForUpdates(records, state, system, window); }, markAllChanged);
+    // Short passes are repeated within one timing, so that the clock's grain does not count.
+    const int repeat = std::max(1, 20000 / count);
+    const bench::Pair unchanged = bench::bestOfTurns(
+        runs,
+        [&] {
+            for (int i = 0; i < repeat; ++i) {
+                watch::CheckForUpdates(records, state, system, window);
+            }
+        },
+        [&] {
+            for (int i = 0; i < repeat; ++i) {
+                bareLengths(paths);
+            }
+        });
+    bench::printRow(QStringLiteral("pass, nothing changed, N = %1").arg(count),
+                    unchanged.ours / repeat, unchanged.baseline / repeat, QStringLiteral("ms"),
+                    1.5);
 
     SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READWRITE);
     bare.exec("PRAGMA synchronous = FULL");
@@ -92,31 +94,39 @@ void measure(int count, int runs) {
     for (int i = 1; i <= count; ++i) {
         descriptions.push_back(QStringLiteral("Watched file %1").arg(i).toStdString());
     }
-    const double changedBase = bench::bestOf(
-        runs,
-        [&] {
-            bareLengths(paths);
-            bare.exec("BEGIN IMMEDIATE");
-            SQLite::Statement log(bare, "INSERT INTO updates VALUES (?, ?, ?, ?)");
-            SQLite::Statement refresh(bare, "UPDATE link SET dato = ? WHERE rowid = ?");
-            for (int i = 0; i < count; ++i) {
-                const auto index = static_cast<std::size_t>(i);
-                log.bind(1, descriptions[index]);
-                log.bind(2, paths[index]);
-                log.bind(3, "0");
-                log.bind(4, "01/01/26 00:00:00");
-                log.exec();
-                log.reset();
-                refresh.bind(1, "8");
-                refresh.bind(2, static_cast<int64_t>(i + 1));
-                refresh.exec();
-                refresh.reset();
-            }
-            bare.exec("COMMIT");
-        },
-        [&] { bare.exec("UPDATE link SET dato = '0'; DELETE FROM updates"); });
-    bench::printRow(QStringLiteral("pass, every file changed, N = %1").arg(count), changedOurs,
-                    changedBase, QStringLiteral("ms"), 2.0);
+    const auto markAllChanged = [&] {
+        db->exec(QStringLiteral(
+            "UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'"));
+        for (const char* table : {"link", "updates", "temp"}) {
+            db->noteTableWritten(QLatin1String(table));
+        }
+        reopen();
+    };
+    const auto bareChangedPass = [&] {
+        bareLengths(paths);
+        bare.exec("BEGIN IMMEDIATE");
+        SQLite::Statement log(bare, "INSERT INTO updates VALUES (?, ?, ?, ?)");
+        SQLite::Statement refresh(bare, "UPDATE link SET dato = ? WHERE rowid = ?");
+        for (int i = 0; i < count; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            log.bind(1, descriptions[index]);
+            log.bind(2, paths[index]);
+            log.bind(3, "0");
+            log.bind(4, "01/01/26 00:00:00");
+            log.exec();
+            log.reset();
+            refresh.bind(1, "8");
+            refresh.bind(2, static_cast<int64_t>(i + 1));
+            refresh.exec();
+            refresh.reset();
+        }
+        bare.exec("COMMIT");
+    };
+    const bench::Pair changed = bench::bestOfTurns(
+        runs, [&] { watch::CheckForUpdates(records, state, system, window); }, bareChangedPass,
+        markAllChanged);
+    bench::printRow(QStringLiteral("pass, every file changed, N = %1").arg(count), changed.ours,
+                    changed.baseline, QStringLiteral("ms"), 2.0);
 }
 
 }  // namespace

@@ -31,18 +31,14 @@ int main(int argc, char* argv[]) {
     Data1.open();
     store::SlotArray<QString> LinkDesc;
     store::SlotArray<QString> LinkPath;
-    const double ours = bench::bestOf(
-        5,
+    SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
+    const bench::Pair reload = bench::bestOfTurns(
+        7,
         [&] {
             ui::ListWidgetBox box(*List1);
             store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,
                               LinkPath, box);
         },
-        freshList);
-
-    SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
-    const double baseline = bench::bestOf(
-        5,
         [&] {
             SQLite::Statement query(bare, "SELECT desc, path FROM updates");
             QStringList descriptions;
@@ -54,7 +50,7 @@ int main(int argc, char* argv[]) {
             List1->addItems(descriptions);
         },
         freshList);
-    bench::printRow(QStringLiteral("list reload, %1 updates").arg(count), ours, baseline,
-                    QStringLiteral("ms"), 1.5);
+    bench::printRow(QStringLiteral("list reload, %1 updates").arg(count), reload.ours,
+                    reload.baseline, QStringLiteral("ms"), 1.5);
     return 0;
 }

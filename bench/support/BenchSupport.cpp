@@ -81,6 +81,16 @@ double bestOf(int runs, const std::function<void()>& work, const std::function<v
     return best;
 }
 
+Pair bestOfTurns(int runs, const std::function<void()>& ours, const std::function<void()>& baseline,
+                 const std::function<void()>& prepare) {
+    Pair best{1e300, 1e300};
+    for (int run = 0; run < runs; ++run) {
+        best.ours = std::min(best.ours, bestOf(1, ours, prepare));
+        best.baseline = std::min(best.baseline, bestOf(1, baseline, prepare));
+    }
+    return best;
+}
+
 void printRow(const QString& name, double ours, double baseline, const QString& unit,
               double goalRatio) {
     const double ratio = baseline > 0 ? ours / baseline : 0;

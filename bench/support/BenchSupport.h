@@ -22,6 +22,15 @@ void makeStoreWithUpdates(const QString& storePath, int count);
 double bestOf(int runs, const std::function<void()>& work,
               const std::function<void()>& prepare = {});
 
+// Ours and the baseline, run by turns so that both meet the same noise; the fastest of each,
+// in milliseconds per run of the work.
+struct Pair {
+    double ours;
+    double baseline;
+};
+Pair bestOfTurns(int runs, const std::function<void()>& ours, const std::function<void()>& baseline,
+                 const std::function<void()>& prepare = {});
+
 // One line of the benchmark table: "| name | ours | baseline | ratio | goal | verdict |".
 void printRow(const QString& name, double ours, double baseline, const QString& unit,
               double goalRatio);

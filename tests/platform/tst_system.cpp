@@ -85,6 +85,9 @@ void TestSystem::fileLengthOfRealFiles() {
                              system.fileLength(dir.filePath(QStringLiteral("gone"))));
     QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(dir.path()));
     QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(QString()));
+    // A NUL in a stored path must not measure the file its first part names.
+    QVERIFY_THROWS_EXCEPTION(platform::Error,
+                             system.fileLength(empty + QChar(u'\0') + QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(platform::Error,
                              system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
 }

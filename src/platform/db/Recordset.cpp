@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Error.h"
 
@@ -62,6 +61,7 @@ void Recordset::forgetWhatOthersChanged() {
 
 void Recordset::open() {
     close();
+    m_namesSeen.fill({});
     const QString what = QStringLiteral("Cannot open table %1").arg(m_table);
     m_columns = m_db.columnNames(m_table);
     const QString table = Database::quoted(m_table);
@@ -107,8 +107,7 @@ void Recordset::close() {
     m_writes.clear();
     m_blockBytes.clear();
     m_blockSpans.clear();
-    m_blockValues.clear();
-    m_blockConverted.clear();
+    m_blockColumns.clear();
     m_blockPresent.clear();
     m_blockValid = false;
 }
@@ -203,13 +202,24 @@ void Recordset::setAbsolutePosition(qsizetype position) {
 }
 
 qsizetype Recordset::columnIndex(const QString& name) const {
-    // A table has a handful of fields: a plain scan of short names beats hashing the name
-    // on every read.
-    const auto bytes = static_cast<std::size_t>(name.size()) * sizeof(QChar);
+    // Field names are nearly always literals of the program, whose text never moves: those
+    // are remembered by where their text stands, and found again without comparing it.
+    const bool literal = !name.data_ptr().isMutable() && !name.isEmpty();
+    if (literal) {
+        for (const NameSeen& seen : m_namesSeen) {
+            if (seen.text == name.constData() && seen.size == name.size()) {
+                return seen.column;
+            }
+        }
+    }
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const QString& column = m_columns[i];
         if (column.size() == name.size() &&
-            std::memcmp(column.constData(), name.constData(), bytes) == 0) {
+            std::equal(column.cbegin(), column.cend(), name.cbegin())) {
+            if (literal) {
+                m_namesSeen[m_nextNameSeen++ % m_namesSeen.size()] = {name.constData(), name.size(),
+                                                                      i};
+            }
             return i;
         }
     }
@@ -237,8 +247,7 @@ void Recordset::loadBlockAround(qsizetype position) const {
     m_blockValid = false;
     m_blockBytes.clear();
     m_blockSpans.assign(rows * columns, {0, 0});
-    m_blockValues.assign(rows * columns, QString());
-    m_blockConverted.assign(rows * columns, 0);
+    m_blockColumns.assign(columns, ReadColumn());
     m_blockPresent.assign(rows, 0);
     // The keys of a block rise, as the rows come, unless another program made rows out of order.
     const bool rising = std::is_sorted(first, last);
@@ -300,7 +309,7 @@ void Recordset::readRowInto(qint64 key, qsizetype blockRow) const {
         query->bind(1, static_cast<int64_t>(key));
         m_blockPresent[row] = query->executeStep() ? 1 : 0;
         for (std::size_t c = 0; m_blockPresent[row] && c < columns; ++c) {
-            setCell(row * columns + c, columnText(*query, static_cast<int>(c)));
+            setCell(row, c, columnText(*query, static_cast<int>(c)));
         }
     });
 }
@@ -319,22 +328,32 @@ std::size_t Recordset::currentRow() const {
     if (!m_blockPresent[row]) {
         recordDeleted();
     }
-    return row * static_cast<std::size_t>(m_columns.size());
+    return row;
 }
 
-const QString& Recordset::cell(std::size_t index) const {
-    if (!m_blockConverted[index]) {
-        const auto [offset, length] = m_blockSpans[index];
-        m_blockValues[index] =
-            QString::fromUtf8(m_blockBytes.data() + offset, static_cast<qsizetype>(length));
-        m_blockConverted[index] = 1;
+const QString& Recordset::cell(std::size_t row, std::size_t column) const {
+    ReadColumn& read = m_blockColumns[column];
+    if (read.converted.empty()) {
+        read.values.resize(static_cast<std::size_t>(m_blockRows));
+        read.converted.resize(static_cast<std::size_t>(m_blockRows), 0);
     }
-    return m_blockValues[index];
+    if (!read.converted[row]) {
+        const auto [offset, length] = m_blockSpans[row * m_blockColumns.size() + column];
+        read.values[row] =
+            QString::fromUtf8(m_blockBytes.data() + offset, static_cast<qsizetype>(length));
+        read.converted[row] = 1;
+    }
+    return read.values[row];
 }
 
-void Recordset::setCell(std::size_t index, const QString& value) const {
-    m_blockValues[index] = value;
-    m_blockConverted[index] = 1;
+void Recordset::setCell(std::size_t row, std::size_t column, const QString& value) const {
+    ReadColumn& read = m_blockColumns[column];
+    if (read.converted.empty()) {
+        read.values.resize(static_cast<std::size_t>(m_blockRows));
+        read.converted.resize(static_cast<std::size_t>(m_blockRows), 0);
+    }
+    read.values[row] = value;
+    read.converted[row] = 1;
 }
 
 QString Recordset::field(const QString& name) const {
@@ -346,7 +365,7 @@ QString Recordset::field(const QString& name) const {
     if (m_pending == Pending::Adding) {
         return QString();
     }
-    return cell(currentRow() + column);
+    return cell(currentRow(), column);
 }
 
 void Recordset::setField(const QString& name, const QString& value) {
@@ -465,10 +484,8 @@ void Recordset::Update() {
                     return m_storesTextAsGiven[static_cast<std::size_t>(c)] != 0;
                 });
                 if (asSent) {
-                    const auto first =
-                        static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns.size());
                     for (const qsizetype column : columns) {
-                        setCell(first + static_cast<std::size_t>(column),
+                        setCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column),
                                 *m_pendingValues[static_cast<std::size_t>(column)]);
                     }
                 } else {

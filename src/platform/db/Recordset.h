@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,10 +59,10 @@ private:
     void moveTo(qsizetype position);
     qsizetype columnIndex(const QString& name) const;
     bool hasCurrent() const;
-    // The index of the current row's first field in the read-ahead; loads it if need be.
+    // The current row's place in the read-ahead; loads it if need be.
     std::size_t currentRow() const;
-    const QString& cell(std::size_t index) const;
-    void setCell(std::size_t index, const QString& value) const;
+    const QString& cell(std::size_t row, std::size_t column) const;
+    void setCell(std::size_t row, std::size_t column, const QString& value) const;
     void loadBlockAround(qsizetype position) const;
     void readRowInto(qint64 key, qsizetype blockRow) const;
     SQLite::Statement& writeStatement(bool adding, const std::vector<qsizetype>& columns);
@@ -77,6 +78,13 @@ private:
     Database::TableVersion* m_version = nullptr;
     bool m_open = false;
     QStringList m_columns;
+    struct NameSeen {
+        const QChar* text = nullptr;
+        qsizetype size = 0;
+        qsizetype column = 0;
+    };
+    mutable std::array<NameSeen, 8> m_namesSeen{};
+    mutable std::size_t m_nextNameSeen = 0;
     // Whether a column stores text just as it is given (text or no type), column by column.
     std::vector<char> m_storesTextAsGiven;
     std::vector<qint64> m_keys;
@@ -99,8 +107,12 @@ private:
     mutable qsizetype m_blockRows = 0;
     mutable std::string m_blockBytes;
     mutable std::vector<std::pair<quint32, quint32>> m_blockSpans;  // offset and length
-    mutable std::vector<QString> m_blockValues;
-    mutable std::vector<char> m_blockConverted;
+    // Column by column, made when a field of that column is first read.
+    struct ReadColumn {
+        std::vector<QString> values;
+        std::vector<char> converted;
+    };
+    mutable std::vector<ReadColumn> m_blockColumns;
     mutable std::vector<char> m_blockPresent;
     qsizetype m_readAhead;
     mutable quint64 m_blockVersion = 0;

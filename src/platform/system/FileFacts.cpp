@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -22,23 +23,23 @@ namespace platform {
 #ifdef Q_OS_UNIX
 namespace {
 
-// stat() of a path. Plain ASCII names, the common case, are passed without an allocation.
+// stat() of a path, encoded on the stack: the check pass measures every link this way.
 int statPath(const QString& path, struct stat& facts) {
     constexpr qsizetype kShortName = 512;
-    if (path.size() < kShortName) {
-        std::array<char, kShortName> name{};
-        bool ascii = true;
-        for (qsizetype i = 0; i < path.size() && ascii; ++i) {
-            const char16_t c = path[i].unicode();
-            ascii = c != 0 && c < 0x80;
-            name[static_cast<std::size_t>(i)] = static_cast<char>(c);
-        }
-        if (ascii) {
-            return ::stat(name.data(), &facts);
-        }
+    if (path.size() >= kShortName) {
+        const QByteArray name = QFile::encodeName(path);
+        return ::stat(name.constData(), &facts);
     }
-    const QByteArray name = QFile::encodeName(path);
-    return ::stat(name.constData(), &facts);
+    // Three bytes of UTF-8 at most for each UTF-16 unit, as the names of files are written here.
+    std::array<char, 3 * kShortName + 1> name;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    char* end = encoder.appendToBuffer(name.data(), path);
+    *end = '\0';
+    if (std::memchr(name.data(), '\0', static_cast<std::size_t>(end - name.data())) != nullptr) {
+        errno = ENOENT;  // no file's name holds a NUL
+        return -1;
+    }
+    return ::stat(name.data(), &facts);
 }
 
 }  // namespace
