@@ -78,6 +78,7 @@ private:
     Database::TableVersion* m_version = nullptr;
     bool m_open = false;
     QStringList m_columns;
+    // Literal field names already found, by where their text stands.
     struct NameSeen {
         const QChar* text = nullptr;
         qsizetype size = 0;
