@@ -107,7 +107,8 @@ void Recordset::close() {
     m_writes.clear();
     m_blockBytes.clear();
     m_blockSpans.clear();
-    m_blockColumns.clear();
+    m_blockReads.clear();
+    m_blockKept.clear();
     m_blockPresent.clear();
     m_blockValid = false;
 }
@@ -247,7 +248,8 @@ void Recordset::loadBlockAround(qsizetype position) const {
     m_blockValid = false;
     m_blockBytes.clear();
     m_blockSpans.assign(rows * columns, {0, 0});
-    m_blockColumns.assign(columns, ReadColumn());
+    m_blockReads.assign(rows * columns, CellRead::Never);
+    m_blockKept.assign(columns, {});
     m_blockPresent.assign(rows, 0);
     // The keys of a block rise, as the rows come, unless another program made rows out of order.
     const bool rising = std::is_sorted(first, last);
@@ -331,29 +333,34 @@ std::size_t Recordset::currentRow() const {
     return row;
 }
 
-const QString& Recordset::cell(std::size_t row, std::size_t column) const {
-    ReadColumn& read = m_blockColumns[column];
-    if (read.converted.empty()) {
-        read.values.resize(static_cast<std::size_t>(m_blockRows));
-        read.converted.resize(static_cast<std::size_t>(m_blockRows), 0);
+QString Recordset::cell(std::size_t row, std::size_t column) const {
+    const std::size_t index = row * static_cast<std::size_t>(m_columns.size()) + column;
+    CellRead& read = m_blockReads[index];
+    if (read == CellRead::Kept) {
+        return m_blockKept[column][row];
     }
-    if (!read.converted[row]) {
-        const auto [offset, length] = m_blockSpans[row * m_blockColumns.size() + column];
-        read.values[row] =
-            QString::fromUtf8(m_blockBytes.data() + offset, static_cast<qsizetype>(length));
-        read.converted[row] = 1;
+    const auto [offset, length] = m_blockSpans[index];
+    QString text = QString::fromUtf8(m_blockBytes.data() + offset, static_cast<qsizetype>(length));
+    if (read == CellRead::Once) {
+        keptCell(row, column) = text;
+        read = CellRead::Kept;
+    } else {
+        read = CellRead::Once;
     }
-    return read.values[row];
+    return text;
+}
+
+QString& Recordset::keptCell(std::size_t row, std::size_t column) const {
+    std::vector<QString>& kept = m_blockKept[column];
+    if (kept.empty()) {
+        kept.resize(static_cast<std::size_t>(m_blockRows));
+    }
+    return kept[row];
 }
 
 void Recordset::setCell(std::size_t row, std::size_t column, const QString& value) const {
-    ReadColumn& read = m_blockColumns[column];
-    if (read.converted.empty()) {
-        read.values.resize(static_cast<std::size_t>(m_blockRows));
-        read.converted.resize(static_cast<std::size_t>(m_blockRows), 0);
-    }
-    read.values[row] = value;
-    read.converted[row] = 1;
+    keptCell(row, column) = value;
+    m_blockReads[row * static_cast<std::size_t>(m_columns.size()) + column] = CellRead::Kept;
 }
 
 QString Recordset::field(const QString& name) const {

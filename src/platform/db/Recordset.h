@@ -61,8 +61,9 @@ private:
     bool hasCurrent() const;
     // The current row's place in the read-ahead; loads it if need be.
     std::size_t currentRow() const;
-    const QString& cell(std::size_t row, std::size_t column) const;
+    QString cell(std::size_t row, std::size_t column) const;
     void setCell(std::size_t row, std::size_t column, const QString& value) const;
+    QString& keptCell(std::size_t row, std::size_t column) const;
     void loadBlockAround(qsizetype position) const;
     void readRowInto(qint64 key, qsizetype blockRow) const;
     SQLite::Statement& writeStatement(bool adding, const std::vector<qsizetype>& columns);
@@ -102,18 +103,17 @@ private:
     SQLite::Statement* m_rowQuery = nullptr;
     QHash<QByteArray, SQLite::Statement*> m_writes;
 
-    // Read-ahead: the rows of a block of positions, one after the other, field by field;
-    // valid while the table is unwritten. Fields keep the store's bytes until one is read.
+    // Read-ahead: the rows of a block of positions, one after the other, field by field, as
+    // the store's own bytes, made text when a field is read; valid while the table is unwritten.
+    // A field read a second time is kept as text: walks that come back read it at no cost, and
+    // fields read once cost no more memory than their bytes.
     mutable qsizetype m_blockStart = 0;
     mutable qsizetype m_blockRows = 0;
     mutable std::string m_blockBytes;
     mutable std::vector<std::pair<quint32, quint32>> m_blockSpans;  // offset and length
-    // Column by column, made when a field of that column is first read.
-    struct ReadColumn {
-        std::vector<QString> values;
-        std::vector<char> converted;
-    };
-    mutable std::vector<ReadColumn> m_blockColumns;
+    enum class CellRead : char { Never, Once, Kept };
+    mutable std::vector<CellRead> m_blockReads;
+    mutable std::vector<std::vector<QString>> m_blockKept;  // column by column, made when needed
     mutable std::vector<char> m_blockPresent;
     qsizetype m_readAhead;
     mutable quint64 m_blockVersion = 0;
