@@ -114,7 +114,11 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
             alert = true;
         }
     } catch (const Error&) {
-        // The pass ends here; what it saved so far is committed below.
+        // The pass ends here; what it saved so far is committed below, and a save that failed
+        // half-way is dropped, so that no later read takes its text for the stored one.
+        for (Recordset* recordset : {&records.Data3, &records.Data4, &records.Data6}) {
+            recordset->CancelUpdate();
+        }
     }
     if (inTransaction) {
         try {

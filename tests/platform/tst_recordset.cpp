@@ -261,6 +261,17 @@ void TestRecordset::writesNeedAddNewOrEdit() {
     links.Update();
     QVERIFY_THROWS_EXCEPTION(Error, links.setField(kDesc, QStringLiteral("y")));
     QCOMPARE(fixture.single(kLink, kDesc), QStringLiteral("x"));
+
+    // An edit that is never saved is dropped by a move or by CancelUpdate, not read back.
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("unsaved"));
+    links.MoveFirst();
+    QCOMPARE(links.field(kDesc), QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(Error, links.Update());
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("unsaved"));
+    links.CancelUpdate();
+    QCOMPARE(links.field(kDesc), QStringLiteral("x"));
 }
 
 void TestRecordset::failedSaveKeepsTheEditAndTheSqliteCode() {

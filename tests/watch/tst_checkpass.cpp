@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "platform/Error.h"
 #include "platform/db/Recordset.h"
 #include "support/FakeSystem.h"
 #include "support/StoreFixture.h"
@@ -70,6 +71,7 @@ private slots:
     void failedAlertIsTriedAgainByTheNextPass();
     void emptyLinkTableChangesNothing();
     void failedSaveKeepsWhatWasSavedBefore();
+    void failedRefreshIsLoggedAgainAndMisleadsNoOtherLink();
     void fileOverTwoGigabytesIsMeasured();
 };
 
@@ -302,6 +304,26 @@ void TestCheckPass::failedSaveKeepsWhatWasSavedBefore() {
     QCOMPARE(watch.state.UpdatesFound, 2);
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("1"));
     QCOMPARE(testsupport::integrityCheck(store.db()), QStringLiteral("ok"));
+}
+
+void TestCheckPass::failedRefreshIsLoggedAgainAndMisleadsNoOtherLink() {
+    StoreFixture store;
+    store.db().exec(QStringLiteral(
+        "DROP TABLE link; CREATE TABLE link (Desc, path, dato CHECK (dato <> '9'), tid)"));
+    store.addLink(QStringLiteral("grew to 9"), store.makeFile(QStringLiteral("a.txt"), 9),
+                  QStringLiteral("1"));
+    store.addLink(QStringLiteral("same"), store.makeFile(QStringLiteral("b.txt"), 3),
+                  QStringLiteral("3"));
+    Watch watch(store);
+    watch.pass();
+    watch.pass();
+    // The refused refresh leaves the change to be logged again; the unchanged link stays out.
+    const std::vector<Row> logged = {{"grew to 9"}, {"grew to 9"}};
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}), logged);
+    const std::vector<Row> lengths = {{"1"}, {"3"}};
+    QCOMPARE(store.rows(QStringLiteral("link"), {"dato"}), lengths);
+    QVERIFY_THROWS_EXCEPTION(platform::Error,
+                             watch.Data3.setField(QStringLiteral("dato"), QString()));
 }
 
 void TestCheckPass::fileOverTwoGigabytesIsMeasured() {

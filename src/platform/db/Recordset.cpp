@@ -133,6 +133,7 @@ void Recordset::repositioned() {
 
 void Recordset::moveTo(qsizetype position) {
     validate();
+    CancelUpdate();
     m_position = position;
     m_currentDeleted = false;
     repositioned();
@@ -166,6 +167,7 @@ void Recordset::MoveNext() {
     }
     if (next >= count) {
         validate();
+        CancelUpdate();
         m_position = count;
         m_currentDeleted = false;
         return;
@@ -502,6 +504,11 @@ void Recordset::Update() {
             m_blockVersion = version;
         }
     }
+    m_pending = Pending::None;
+    clearPending();
+}
+
+void Recordset::CancelUpdate() {
     m_pending = Pending::None;
     clearPending();
 }

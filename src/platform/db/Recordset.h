@@ -45,6 +45,8 @@ public:
     void AddNew();
     void Edit();
     void Update();
+    // Drops an AddNew or Edit that was not saved; a move drops it too.
+    void CancelUpdate();
     void Delete();
 
     // Raised after the current record changes, and once after opening on the first record.

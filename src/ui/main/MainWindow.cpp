@@ -220,6 +220,7 @@ void MainWindow::Command2_Click() {
         Data6.setField(store::field::ny, store::flag::noNewUpdates);
         Data6.Update();
     } catch (const platform::Error& error) {
+        Data6.CancelUpdate();
         reportStoreFailure(
             QStringLiteral("The store could not be written, so the updates are still marked new."),
             error.message());
