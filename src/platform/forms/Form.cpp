@@ -47,11 +47,20 @@ void Form::centreOnScreen() {
 
 void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_centrePending) {
+    centreAgainIfFramed();
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    centreAgainIfFramed();
+}
+
+void Form::centreAgainIfFramed() {
+    // A window manager frames the window only once it is mapped, which changes its outer size
+    // after the load centred it; the first such change puts it in the middle again.
+    if (m_centrePending && isVisible() && frameGeometry().size() != m_centredOuterSize) {
         m_centrePending = false;
-        if (frameGeometry().size() != m_centredOuterSize) {
-            platform::forms::centreOnScreen(*this);
-        }
+        platform::forms::centreOnScreen(*this);
     }
 }
 

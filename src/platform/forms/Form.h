@@ -26,8 +26,8 @@ public:
     bool isWindowMinimised() const;
 
 protected:
-    // Places the window in the middle of its screen by its outer size, and once more when it
-    // first shows, should its frame have changed that size.
+    // Places the window in the middle of its screen by its outer size, and once more when a
+    // frame first changes that size.
     void centreOnScreen();
 
     // A timer owned by this window, stopped when it unloads.
@@ -40,11 +40,13 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     friend class FormRegistry;
     void runLoad();
     void runUnload();
+    void centreAgainIfFramed();
 
     FormRegistry& m_registry;
     QList<Timer*> m_timers;
