@@ -67,9 +67,7 @@ int main(int argc, char* argv[]) {
     const int phaseSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
 
     QTemporaryDir dir;
-    const QStringList files = bench::makeFiles(dir.filePath(QStringLiteral("files")), 20, 8);
-    const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
-    bench::makeStoreWithLinks(storePath, files, QStringLiteral("8"));
+    const QString storePath = bench::makeLinkedStore(dir.path(), 20, QStringLiteral("8"));
 
     TimerCount timers;
     QList<Phase> phases;

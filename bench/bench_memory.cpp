@@ -77,9 +77,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
-    const QStringList files = bench::makeFiles(dir.filePath(QStringLiteral("files")), count, 8);
-    const QString passStore = dir.filePath(QStringLiteral("links.mdb"));
-    bench::makeStoreWithLinks(passStore, files, QStringLiteral("0"));
+    const QString passStore = bench::makeLinkedStore(dir.path(), count, QStringLiteral("0"));
     const QString reloadStore = dir.filePath(QStringLiteral("updates.mdb"));
     bench::makeStoreWithUpdates(reloadStore, count);
 

@@ -72,9 +72,7 @@ int main(int argc, char* argv[]) {
     }
     QCoreApplication application(argc, argv);
     QTemporaryDir dir;
-    const QStringList files = bench::makeFiles(dir.filePath(QStringLiteral("files")), 1000, 8);
-    const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
-    bench::makeStoreWithLinks(storePath, files, QStringLiteral("8"));
+    const QString storePath = bench::makeLinkedStore(dir.path(), 1000, QStringLiteral("8"));
 
     std::vector<double> ours;
     std::vector<double> baseline;

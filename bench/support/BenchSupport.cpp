@@ -52,6 +52,13 @@ void makeStoreWithLinks(const QString& storePath, const QStringList& files, cons
     db.exec("COMMIT");
 }
 
+QString makeLinkedStore(const QString& folder, int count, const QString& dato) {
+    const QStringList files = makeFiles(folder + QStringLiteral("/files"), count, 8);
+    const QString storePath = folder + QStringLiteral("/data.mdb");
+    makeStoreWithLinks(storePath, files, dato);
+    return storePath;
+}
+
 void makeStoreWithUpdates(const QString& storePath, int count) {
     store::openStore(storePath);
     SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READWRITE);

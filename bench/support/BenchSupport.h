@@ -15,6 +15,10 @@ QStringList makeFiles(const QString& folder, int count, qint64 length);
 // A store at the path with one link per file, each with the given stored length.
 void makeStoreWithLinks(const QString& storePath, const QStringList& files, const QString& dato);
 
+// A folder of N files of 8 bytes and a store in it, data.mdb, with a link to each; returns
+// the store's path.
+QString makeLinkedStore(const QString& folder, int count, const QString& dato);
+
 // A store at the path with N logged updates.
 void makeStoreWithUpdates(const QString& storePath, int count);
 
