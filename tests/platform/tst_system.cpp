@@ -86,8 +86,9 @@ void TestSystem::fileLengthOfRealFiles() {
     QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(dir.path()));
     QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(QString()));
     // A NUL in a stored path must not measure the file its first part names.
-    QVERIFY_THROWS_EXCEPTION(platform::Error,
-                             system.fileLength(empty + QChar(u'\0') + QStringLiteral("x")));
+    for (const QString& tail : {QStringLiteral("x"), QString(600, u'x')}) {
+        QVERIFY_THROWS_EXCEPTION(platform::Error, system.fileLength(empty + QChar(u'\0') + tail));
+    }
     QVERIFY_THROWS_EXCEPTION(platform::Error,
                              system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
 }

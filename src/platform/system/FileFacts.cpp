@@ -23,23 +23,30 @@ namespace platform {
 #ifdef Q_OS_UNIX
 namespace {
 
-// stat() of a path, encoded on the stack: the check pass measures every link this way.
+// stat() of a path, encoded on the stack where it is short: the check pass measures every
+// link this way.
 int statPath(const QString& path, struct stat& facts) {
     constexpr qsizetype kShortName = 512;
-    if (path.size() >= kShortName) {
-        const QByteArray name = QFile::encodeName(path);
-        return ::stat(name.constData(), &facts);
+    // Three bytes of UTF-8 at most for each UTF-16 unit.
+    std::array<char, 3 * kShortName + 1> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    QByteArray longName;
+    const char* name = buffer.data();
+    std::size_t length = 0;
+    if (path.size() < kShortName) {
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        char* end = encoder.appendToBuffer(buffer.data(), path);
+        *end = '\0';
+        length = static_cast<std::size_t>(end - buffer.data());
+    } else {
+        longName = QFile::encodeName(path);
+        name = longName.constData();
+        length = static_cast<std::size_t>(longName.size());
     }
-    // Three bytes of UTF-8 at most for each UTF-16 unit, as the names of files are written here.
-    std::array<char, 3 * kShortName + 1> name;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    char* end = encoder.appendToBuffer(name.data(), path);
-    *end = '\0';
-    if (std::memchr(name.data(), '\0', static_cast<std::size_t>(end - name.data())) != nullptr) {
+    if (std::memchr(name, '\0', length) != nullptr) {
         errno = ENOENT;  // no file's name holds a NUL
         return -1;
     }
-    return ::stat(name.data(), &facts);
+    return ::stat(name, &facts);
 }
 
 }  // namespace
