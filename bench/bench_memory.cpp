@@ -1,12 +1,12 @@
 // Peak resident memory of a check pass and of a list reload over 100,000 records, each in a
 // process of its own, against a minimal Qt Widgets program.
 #include <QApplication>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
 
 #include "platform/db/Recordset.h"
+#include "platform/forms/ListBox.h"
 #include "platform/system/DesktopSystem.h"
 #include "store/ReloadList.h"
 #include "store/Store.h"
@@ -42,7 +42,7 @@ void reload(const QString& storePath) {
     Data1.open();
     store::SlotArray<QString> LinkDesc;
     store::SlotArray<QString> LinkPath;
-    QListWidget List1;
+    platform::forms::ListBox List1;
     List1.show();
     ui::ListWidgetBox box(List1);
     store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc, LinkPath,

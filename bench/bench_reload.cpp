@@ -4,11 +4,11 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QApplication>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "platform/db/Recordset.h"
+#include "platform/forms/ListBox.h"
 #include "store/ReloadList.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
@@ -24,8 +24,8 @@ int main(int argc, char* argv[]) {
     bench::makeStoreWithUpdates(storePath, count);
     auto db = store::openStore(storePath);
 
-    std::unique_ptr<QListWidget> List1;
-    const auto freshList = [&] { List1 = std::make_unique<QListWidget>(); };
+    std::unique_ptr<platform::forms::ListBox> List1;
+    const auto freshList = [&] { List1 = std::make_unique<platform::forms::ListBox>(); };
 
     platform::db::Recordset Data1(*db, QStringLiteral("updates"));
     Data1.open();

@@ -8,7 +8,7 @@
 #include "platform/system/DesktopSystem.h"
 #include "store/Store.h"
 #include "ui/WindowNames.h"
-#include "ui/main/MainWindow.h"
+#include "ui/Windows.h"
 #include "ui/main/Pictures.h"
 
 namespace app {
@@ -28,10 +28,8 @@ int run(QApplication& application, const QString& storePath) {
     }
 
     platform::DesktopSystem system;
-    platform::forms::FormRegistry windows;
-    windows.define(ui::windows::main, [&](platform::forms::FormRegistry& registry) {
-        return new ui::MainWindow(registry, *db, system);
-    });
+    platform::forms::FormRegistry windows(ui::windows::main);
+    ui::defineWindows(windows, *db, system);
     QObject::connect(&windows, &platform::forms::FormRegistry::noWindowLoaded, &application,
                      [] { QCoreApplication::exit(0); });
     windows.show(ui::windows::main);

@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QListWidget>
-
+#include "platform/forms/ListBox.h"
 #include "store/ListBox.h"
 
 namespace ui {
 
-// A window's list box as the list reload fills it: unsorted, entries appended in one batch.
+// A window's list box as the list reload fills it: cleared, then its entries appended in one
+// batch.
 class ListWidgetBox : public store::ListBox {
 public:
-    explicit ListWidgetBox(QListWidget& list) : m_list(list) {}
+    explicit ListWidgetBox(platform::forms::ListBox& list) : m_list(list) {}
 
-    void clear() override { m_list.clear(); }
-    void addItems(const QStringList& items) override { m_list.addItems(items); }
+    void clear() override { m_list.Clear(); }
+    void addItems(const QStringList& items) override { m_list.AddItems(items); }
 
 private:
-    QListWidget& m_list;
+    platform::forms::ListBox& m_list;
 };
 
 }  // namespace ui

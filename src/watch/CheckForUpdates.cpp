@@ -87,6 +87,8 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
             for (int k = 1; k <= kPauseWrites; ++k) {
                 state.Text16 = QString::number(k);
             }
+            // The beeps are queued, so the writes alone part no pair: the queue is told too.
+            system.pauseBeeps();
         }
     }
     if (numericValue(records.Data5.field(field::pou)) == 1) {

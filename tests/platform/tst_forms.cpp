@@ -1,11 +1,21 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include "platform/Error.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/ListBox.h"
+#include "platform/system/DesktopSystem.h"
+#include "support/FakeSystem.h"
+#include "support/StoreFixture.h"
 
 using platform::forms::Form;
 using platform::forms::FormRegistry;
@@ -13,25 +23,36 @@ using platform::forms::Timer;
 
 namespace {
 
+const QString kMain = QStringLiteral("main");
+
 // A window that lives only in these tests: it writes what happens to it in a shared log.
 class ProbeForm : public Form {
 public:
     enum class OnUnload { Nothing, BackToMain, UnloadAgainThenBackToMain };
 
-    ProbeForm(FormRegistry& registry, const QString& name, QStringList& log, OnUnload onUnload)
-        : Form(registry, name), m_log(log), m_onUnload(onUnload), Timer1(addTimer("Timer1")) {
+    ProbeForm(FormRegistry& registry, const QString& name, platform::System& system,
+              platform::db::Database& db, QStringList& log, OnUnload onUnload)
+        : Form(registry, name, system),
+          m_log(log),
+          m_onUnload(onUnload),
+          Timer1(addTimer("Timer1")),
+          Data1(db, QStringLiteral("temp")) {
         connect(&Timer1, &Timer::tick, this, [this] { ++ticks; });
+        Data1.onReposition = [this] { m_log << objectName() + QStringLiteral(" open"); };
+        addRecordset(Data1);
     }
 
     int ticks = 0;
+    bool failLoad = false;
 
 protected:
     void Form_Load() override {
         m_log << objectName() + QStringLiteral(" load");
         Timer1.setInterval(5);
+        if (failLoad) {
+            throw platform::Error(QStringLiteral("The load failed."));
+        }
     }
-    void openRecordsets() override { m_log << objectName() + QStringLiteral(" open"); }
-    void closeRecordsets() override { m_log << objectName() + QStringLiteral(" close"); }
     void Form_Unload() override {
         m_log << objectName() + QStringLiteral(" unload");
         if (m_onUnload == OnUnload::UnloadAgainThenBackToMain) {
@@ -48,23 +69,61 @@ private:
 
 public:
     Timer& Timer1;
+    platform::db::Recordset Data1;
 };
 
 struct Windows {
     Windows() {
-        define(FormRegistry::kMain, ProbeForm::OnUnload::Nothing);
+        define(kMain, ProbeForm::OnUnload::Nothing);
         define(QStringLiteral("viewer"), ProbeForm::OnUnload::BackToMain);
         define(QStringLiteral("editor"), ProbeForm::OnUnload::UnloadAgainThenBackToMain);
     }
     void define(const QString& name, ProbeForm::OnUnload onUnload) {
         registry.define(name, [this, name, onUnload](FormRegistry& r) {
-            return new ProbeForm(r, name, log, onUnload);
+            return new ProbeForm(r, name, system, store.db(), log, onUnload);
         });
     }
     ProbeForm* form(const QString& name) { return static_cast<ProbeForm*>(registry.loaded(name)); }
 
     QStringList log;
-    FormRegistry registry;
+    testsupport::StoreFixture store;
+    testsupport::FakeSystem system;
+    FormRegistry registry{kMain};
+};
+
+// A window with buttons, a text box and a list, to press keys and run handlers in.
+class KeysForm : public Form {
+public:
+    KeysForm(FormRegistry& registry, platform::System& system, QStringList& pressed)
+        : Form(registry, QStringLiteral("keys"), system),
+          Timer1(addTimer(QStringLiteral("Timer1"))) {
+        setUpWindow(QStringLiteral("Keys"), 3000, 2000, QIcon());
+        for (const char* name : {"Command1", "Command2", "Command3"}) {
+            auto* button = new QPushButton(QLatin1String(name), this);
+            button->setObjectName(QLatin1String(name));
+            button->setAutoDefault(false);
+            onClick(button, [&pressed, name] { pressed << QLatin1String(name); });
+            buttons << button;
+        }
+        Text1 = new QLineEdit(this);
+        List1 = new platform::forms::ListBox(this);
+        List1->AddItems({QStringLiteral("a"), QStringLiteral("b")});
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{buttons[0], buttons[1], buttons[2], Text1, List1}) {
+            layout->addWidget(widget);
+        }
+        setDefaultButton(buttons[1]);
+        onTick(Timer1, [this] { ++ticks; });
+    }
+
+    using Form::on;
+    using Form::onClick;
+    QList<QPushButton*> buttons;
+    QLineEdit* Text1;
+    platform::forms::ListBox* List1;
+    Timer& Timer1;
+    int ticks = 0;
 };
 
 void flushDeletes() {
@@ -88,6 +147,14 @@ private slots:
     void closeBoxUnloadsAndTheLastUnloadEndsTheProgram();
     void endRunsNoUnloadHandler();
     void restoringNeverShowsAHiddenWindow();
+    void failingLoadLeavesNoWindowBehind();
+    void recordsetThatCannotOpenGivesOneMessage();
+    void enterPressesTheFocusedOrTheDefaultButton_data();
+    void enterPressesTheFocusedOrTheDefaultButton();
+    void handlerFormsKeepTheWindowUsable();
+    void ticksInsideAHandlerAreSkipped();
+    void quickTimerTicksAfterEachHandlerOfItsWindow();
+    void listBoxChoicesAndClicks();
 };
 
 void TestForms::twipsBecomePixels_data() {
@@ -111,18 +178,18 @@ void TestForms::centringFormula() {
     QCOMPARE(platform::forms::centredPlace(QSize(1024, 768), QSize(339, 181)), QPoint(343, 294));
     QCOMPARE(platform::forms::centredPlace(QSize(800, 600), QSize(800, 600)), QPoint(0, 0));
 
+    // The headless screen is 800 x 800 and frames no window: top 400 - 79, left 400 - 168.
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
     QWidget window;
     window.resize(337, 158);
     platform::forms::centreOnScreen(window);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(window.pos(), screen.topLeft() +
-                               QPoint(screen.width() / 2 - 337 / 2, screen.height() / 2 - 158 / 2));
+    QCOMPARE(window.pos(), QPoint(232, 321));
 }
 
 void TestForms::showLoadsOnce() {
     Windows windows;
-    Form* first = windows.registry.show(FormRegistry::kMain);
-    Form* again = windows.registry.show(FormRegistry::kMain);
+    Form* first = windows.registry.show(kMain);
+    Form* again = windows.registry.show(kMain);
     QCOMPARE(first, again);
     QVERIFY(first->isVisible());
     QCOMPARE(first->objectName(), QStringLiteral("main"));
@@ -131,9 +198,9 @@ void TestForms::showLoadsOnce() {
 
 void TestForms::hiddenWindowStaysLoadedAndTicks() {
     Windows windows;
-    windows.registry.show(FormRegistry::kMain);
-    windows.registry.hide(FormRegistry::kMain);
-    ProbeForm* main = windows.form(FormRegistry::kMain);
+    windows.registry.show(kMain);
+    windows.registry.hide(kMain);
+    ProbeForm* main = windows.form(kMain);
     QVERIFY(main != nullptr);
     QVERIFY(!main->isVisible());
     const int ticks = main->ticks;
@@ -142,25 +209,26 @@ void TestForms::hiddenWindowStaysLoadedAndTicks() {
 
 void TestForms::unloadRunsItsHandlerOnceAndLetsTheWindowGo() {
     Windows windows;
-    QPointer<Form> main = windows.registry.show(FormRegistry::kMain);
-    ProbeForm* probe = windows.form(FormRegistry::kMain);
+    QPointer<Form> main = windows.registry.show(kMain);
+    ProbeForm* probe = windows.form(kMain);
     windows.registry.unload(main);
     windows.registry.unload(main);
-    QVERIFY(!windows.registry.isLoaded(FormRegistry::kMain));
+    QVERIFY(!windows.registry.isLoaded(kMain));
     QVERIFY(!probe->Timer1.isTicking());
     QVERIFY(!main->isVisible());
-    QCOMPARE(windows.log, (QStringList{"main load", "main open", "main unload", "main close"}));
+    QCOMPARE(windows.log, (QStringList{"main load", "main open", "main unload"}));
+    QVERIFY(!probe->Data1.isOpen());
     flushDeletes();
     QVERIFY(main.isNull());
 }
 
 void TestForms::returnWithoutNewLoad() {
     Windows windows;
-    Form* main = windows.registry.show(FormRegistry::kMain);
-    windows.registry.hide(FormRegistry::kMain);
+    Form* main = windows.registry.show(kMain);
+    windows.registry.hide(kMain);
     Form* viewer = windows.registry.show(QStringLiteral("viewer"));
     windows.registry.BackToMain(viewer);
-    QCOMPARE(windows.registry.loaded(FormRegistry::kMain), main);
+    QCOMPARE(windows.registry.loaded(kMain), main);
     QVERIFY(main->isVisible());
     QVERIFY(!windows.registry.isLoaded(QStringLiteral("viewer")));
     QCOMPARE(windows.log.count(QStringLiteral("main load")), 1);
@@ -169,20 +237,19 @@ void TestForms::returnWithoutNewLoad() {
 
 void TestForms::returnWithNewLoad() {
     Windows windows;
-    QPointer<Form> main = windows.registry.show(FormRegistry::kMain);
-    ProbeForm* oldMain = windows.form(FormRegistry::kMain);
+    QPointer<Form> main = windows.registry.show(kMain);
+    ProbeForm* oldMain = windows.form(kMain);
     oldMain->ticks = 99;
     windows.registry.unload(main);
     Form* viewer = windows.registry.show(QStringLiteral("viewer"));
     viewer->close();  // the close box returns as "Back to Main" does
     flushDeletes();
     QVERIFY(main.isNull());
-    ProbeForm* newMain = windows.form(FormRegistry::kMain);
+    ProbeForm* newMain = windows.form(kMain);
     QVERIFY(newMain != nullptr && newMain->isVisible());
     QCOMPARE(newMain->ticks, 0);  // fresh state
-    QCOMPARE(windows.log, (QStringList{"main load", "main open", "main unload", "main close",
-                                       "viewer load", "viewer open", "viewer unload", "main load",
-                                       "main open", "viewer close"}));
+    QCOMPARE(windows.log, (QStringList{"main load", "main open", "main unload", "viewer load",
+                                       "viewer open", "viewer unload", "main load", "main open"}));
 }
 
 void TestForms::unloadInsideTheUnloadHandlerDoesNothingMore() {
@@ -190,8 +257,8 @@ void TestForms::unloadInsideTheUnloadHandlerDoesNothingMore() {
     Form* editor = windows.registry.show(QStringLiteral("editor"));
     windows.registry.BackToMain(editor);
     QCOMPARE(windows.log, (QStringList{"editor load", "editor open", "editor unload", "main load",
-                                       "main open", "editor close"}));
-    QVERIFY(windows.registry.loaded(FormRegistry::kMain)->isVisible());
+                                       "main open"}));
+    QVERIFY(windows.registry.loaded(kMain)->isVisible());
 }
 
 void TestForms::closeBoxUnloadsAndTheLastUnloadEndsTheProgram() {
@@ -201,16 +268,21 @@ void TestForms::closeBoxUnloadsAndTheLastUnloadEndsTheProgram() {
     viewer->close();
     QCoreApplication::processEvents();
     QCOMPARE(ended.count(), 0);  // the viewer's return loaded the main window
-    windows.registry.loaded(FormRegistry::kMain)->close();
+    windows.registry.loaded(kMain)->close();
     QVERIFY(!windows.registry.anyLoaded());
     QTRY_COMPARE(ended.count(), 1);
 }
 
 void TestForms::endRunsNoUnloadHandler() {
     Windows windows;
-    windows.registry.show(FormRegistry::kMain);
+    windows.registry.show(kMain);
     windows.registry.show(QStringLiteral("viewer"));
-    windows.registry.End();
+    // The program's event loop ends with the status given; a stand-in ends it otherwise.
+    QTimer::singleShot(0, &windows.registry, [&] { windows.registry.End(3); });
+    QTimer standIn;
+    connect(&standIn, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    standIn.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 3);
     QVERIFY(!windows.log.contains(QStringLiteral("viewer unload")));
     QVERIFY(!windows.log.contains(QStringLiteral("main unload")));
     windows.registry.loaded(QStringLiteral("viewer"))->close();
@@ -219,7 +291,7 @@ void TestForms::endRunsNoUnloadHandler() {
 
 void TestForms::restoringNeverShowsAHiddenWindow() {
     Windows windows;
-    Form* main = windows.registry.show(FormRegistry::kMain);
+    Form* main = windows.registry.show(kMain);
     main->setWindowStateMinimised();
     QVERIFY(main->isWindowMinimised());
     main->setWindowStateNormal();
@@ -231,6 +303,239 @@ void TestForms::restoringNeverShowsAHiddenWindow() {
     main->setWindowStateNormal();
     QVERIFY(!main->isVisible());
     QVERIFY(!main->isWindowMinimised());
+}
+
+void TestForms::failingLoadLeavesNoWindowBehind() {
+    Windows windows;
+    bool failing = true;
+    windows.registry.define(QStringLiteral("broken"), [&](FormRegistry& r) -> Form* {
+        auto* form = new ProbeForm(r, QStringLiteral("broken"), windows.system, windows.store.db(),
+                                   windows.log, ProbeForm::OnUnload::Nothing);
+        form->failLoad = failing;
+        return form;
+    });
+    QVERIFY_THROWS_EXCEPTION(platform::Error, windows.registry.show(QStringLiteral("broken")));
+    QVERIFY(!windows.registry.isLoaded(QStringLiteral("broken")));
+    QVERIFY(!windows.registry.anyLoaded());
+    failing = false;
+    QVERIFY(windows.registry.show(QStringLiteral("broken"))->isVisible());
+}
+
+void TestForms::recordsetThatCannotOpenGivesOneMessage() {
+    Windows windows;
+    windows.store.exec(QStringLiteral("temp"), QStringLiteral("DROP TABLE temp"));
+    ProbeForm* main = static_cast<ProbeForm*>(windows.registry.show(kMain));
+    QCOMPARE(windows.system.messages.size(), 1);
+    QCOMPARE(windows.system.messages.front().code, 48);
+    QVERIFY(windows.system.messages.front().prompt.contains(QStringLiteral("temp")));
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->Data1.isOpen());
+}
+
+void TestForms::enterPressesTheFocusedOrTheDefaultButton_data() {
+    QTest::addColumn<QString>("focus");  // a button's name, "text", "list" or "none"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("defaultUsable");
+    QTest::addColumn<QStringList>("pressed");
+    const QStringList none;
+    QTest::newRow("default has the focus")
+        << "Command2" << int(Qt::Key_Return) << true << QStringList{"Command2"};
+    QTest::newRow("another button has the focus")
+        << "Command3" << int(Qt::Key_Return) << true << QStringList{"Command3"};
+    QTest::newRow("keypad Enter") << "Command1" << int(Qt::Key_Enter) << true
+                                  << QStringList{"Command1"};
+    QTest::newRow("text box") << "text" << int(Qt::Key_Return) << true << QStringList{"Command2"};
+    QTest::newRow("list") << "list" << int(Qt::Key_Return) << true << QStringList{"Command2"};
+    QTest::newRow("nothing focused")
+        << "none" << int(Qt::Key_Return) << true << QStringList{"Command2"};
+    QTest::newRow("default disabled") << "text" << int(Qt::Key_Return) << false << none;
+    QTest::newRow("Escape") << "Command3" << int(Qt::Key_Escape) << true << none;
+}
+
+void TestForms::enterPressesTheFocusedOrTheDefaultButton() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, defaultUsable);
+    QFETCH(QStringList, pressed);
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.buttons[1]->setEnabled(defaultUsable);
+    QWidget* target = &form;
+    if (focus == QLatin1String("text")) {
+        target = form.Text1;
+    } else if (focus == QLatin1String("list")) {
+        target = form.List1;
+    } else if (focus != QLatin1String("none")) {
+        target = form.findChild<QPushButton*>(focus);
+    }
+    if (target == &form) {
+        if (QWidget* focused = form.focusWidget()) {
+            focused->clearFocus();
+        }
+    } else {
+        target->setFocus();
+    }
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(log, pressed);
+    QVERIFY(form.isVisible());
+}
+
+void TestForms::handlerFormsKeepTheWindowUsable() {
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    QStringList steps;
+
+    // Without a trap: one message that names what failed; the window goes on.
+    bool failing = true;
+    form.on(form.buttons[0], &QPushButton::clicked, QStringLiteral("Opening the file"), [&] {
+        steps << QStringLiteral("first");
+        if (failing) {
+            throw platform::Error(QStringLiteral("No viewer."));
+        }
+        steps << QStringLiteral("second");
+    });
+    form.buttons[0]->click();
+    QCOMPARE(steps, (QStringList{"first"}));
+    QCOMPARE(windows.system.messages.size(), 1);
+    QCOMPARE(windows.system.messages.front().prompt,
+             QStringLiteral("Opening the file failed.\n\nNo viewer."));
+    QCOMPARE(windows.system.messages.front().code, 48);
+    QCOMPARE(windows.system.messages.front().title, QStringLiteral("Keys"));
+    failing = false;
+    form.buttons[0]->click();
+    QCOMPARE(steps, (QStringList{"first", "first", "second"}));
+    QCOMPARE(windows.system.messages.size(), 1);
+
+    // A click handler is named by its button's caption.
+    auto* viewIt = new QPushButton(QStringLiteral("View it"), &form);
+    form.onClick(viewIt, [] { throw platform::Error(QStringLiteral("gone")); });
+    viewIt->click();
+    QCOMPARE(windows.system.messages.back().prompt, QStringLiteral("\"View it\" failed.\n\ngone"));
+
+    // With a trap: the trap runs instead of the rest.
+    steps.clear();
+    Form::trapped(
+        [&] {
+            steps << QStringLiteral("step");
+            throw platform::Error(QStringLiteral("x"));
+        },
+        [&] { steps << QStringLiteral("trap"); });
+    QCOMPARE(steps, (QStringList{"step", "trap"}));
+
+    // Errors ignored one by one: the failing step is skipped, the next runs.
+    steps.clear();
+    Form::ignoringErrors({[&] { steps << QStringLiteral("1"); },
+                          [&] { throw platform::Error(QStringLiteral("x")); },
+                          [&] { steps << QStringLiteral("3"); }});
+    QCOMPARE(steps, (QStringList{"1", "3"}));
+}
+
+void TestForms::ticksInsideAHandlerAreSkipped() {
+    Windows windows;
+    QStringList log;
+    platform::DesktopSystem desktop;
+    KeysForm form(windows.registry, desktop, log);
+    form.Timer1.setInterval(5);
+    QTRY_VERIFY(form.ticks > 2);
+
+    // A real modal box spins its own loop inside the handler; no tick runs in it.
+    int ticksWhileOpen = -1;
+    form.runHandler(QStringLiteral("Asking"), [&] {
+        const int ticksAtOpen = form.ticks;
+        QTimer::singleShot(200, [&] {
+            ticksWhileOpen = form.ticks - ticksAtOpen;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        desktop.messageBox(QStringLiteral("wait"), 48, QStringLiteral("Keys"));
+    });
+    QCOMPARE(ticksWhileOpen, 0);
+    const int afterClose = form.ticks;
+    QTRY_VERIFY(form.ticks > afterClose);
+}
+
+void TestForms::quickTimerTicksAfterEachHandlerOfItsWindow() {
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    KeysForm other(windows.registry, windows.system, log);
+    form.Timer1.setInterval(1);
+    QVERIFY(form.Timer1.isTicking());
+    QTRY_COMPARE(form.ticks, 1);
+    QTest::qWait(50);
+    QCOMPARE(form.ticks, 1);  // nothing has changed, so nothing wakes it
+
+    form.buttons[0]->click();
+    QTRY_COMPARE(form.ticks, 2);
+    other.buttons[0]->click();
+    QTest::qWait(30);
+    QCOMPARE(form.ticks, 2);
+
+    // A tick due while a handler's box is open comes once the handler has ended.
+    windows.system.whileBoxOpen = [&] { QTest::qWait(30); };
+    other.runHandler(QStringLiteral("Asking"), [&] {
+        form.Timer1.rearm();
+        windows.system.messageBox(QStringLiteral("?"), 48, QStringLiteral("Keys"));
+        QCOMPARE(form.ticks, 2);
+    });
+    QTRY_COMPARE(form.ticks, 3);
+
+    form.Timer1.stop();
+    form.buttons[0]->click();
+    QTest::qWait(30);
+    QCOMPARE(form.ticks, 3);
+}
+
+void TestForms::listBoxChoicesAndClicks() {
+    platform::forms::ListBox list;
+    QStringList events;
+    connect(&list, &platform::forms::ListBox::Click, &list,
+            [&] { events << QStringLiteral("Click %1").arg(list.ListIndex()); });
+    connect(&list, &platform::forms::ListBox::DblClick, &list,
+            [&] { events << QStringLiteral("DblClick %1").arg(list.ListIndex()); });
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QCOMPARE(list.ListIndex(), -1);
+    list.AddItems({QStringLiteral("b"), QStringLiteral("a"), QString()});
+    list.AddItem(QStringLiteral("a"));
+    QCOMPARE(list.ListCount(), 4);
+    QCOMPARE(list.List(1), QStringLiteral("a"));  // in the order added, never sorted
+    QCOMPARE(list.List(2), QString());
+    QCOMPARE(list.ListIndex(), -1);
+    QVERIFY(events.isEmpty());
+
+    list.setListIndex(2);  // by code
+    QCOMPARE(events, (QStringList{"Click 2"}));
+    list.setFocus();  // taking the focus chooses nothing
+    QCOMPARE(list.ListIndex(), 2);
+
+    events.clear();
+    const QPoint row3 = list.visualItemRect(list.item(3)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row3);
+    QCOMPARE(events, (QStringList{"Click 3"}));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, row3);
+    QCOMPARE(list.ListIndex(), 3);  // one entry stays chosen
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(events, (QStringList{"Click 3", "Click 2"}));
+
+    events.clear();
+    const QPoint row0 = list.visualItemRect(list.item(0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row0);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row0);
+    QCOMPARE(events, (QStringList{"Click 0", "DblClick 0"}));
+
+    events.clear();
+    list.Clear();
+    QCOMPARE(list.ListCount(), 0);
+    QCOMPARE(list.ListIndex(), -1);
+    QVERIFY(events.isEmpty());
 }
 
 QTEST_MAIN(TestForms)

@@ -54,8 +54,8 @@ private slots:
     void viewerGetsThePathAsOneArgumentWithoutShell();
     void messageBoxes_data();
     void messageBoxes();
-    void ticksInsideAModalBoxAreSkipped();
     void beepsAreQueuedWithoutWaiting();
+    void pauseHoldsTheBeepsAfterIt();
 };
 
 void TestSystem::timeOfDayIsTwentyFourHourText() {
@@ -235,29 +235,6 @@ void TestSystem::messageBoxes() {
     QCOMPARE(seen.title, QStringLiteral("Delete this Link"));
 }
 
-void TestSystem::ticksInsideAModalBoxAreSkipped() {
-    DesktopSystem system;
-    platform::forms::Timer timer;
-    int ticks = 0;
-    connect(&timer, &platform::forms::Timer::tick, this, [&] { ++ticks; });
-    timer.setInterval(5);
-    QTRY_VERIFY(ticks > 2);
-
-    int ticksWhileOpen = -1;
-    int ticksAtOpen = -1;
-    QTimer::singleShot(0, [&] { ticksAtOpen = ticks; });
-    QTimer::singleShot(200, [&] {
-        ticksWhileOpen = ticks - ticksAtOpen;
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    system.messageBox(QStringLiteral("wait"), platform::msgbox::kExclamationOk, QString());
-    QCOMPARE(ticksWhileOpen, 0);
-    const int afterClose = ticks;
-    QTRY_VERIFY(ticks > afterClose);
-}
-
 void TestSystem::beepsAreQueuedWithoutWaiting() {
     platform::BeepPlayer player;
     for (int i = 0; i < 6; ++i) {
@@ -266,6 +243,18 @@ void TestSystem::beepsAreQueuedWithoutWaiting() {
     // One plays at once and the rest wait their turn; none of it held the caller.
     QCOMPARE(player.waiting(), 5);
     QTRY_COMPARE_WITH_TIMEOUT(player.waiting(), 0, 20000);
+}
+
+void TestSystem::pauseHoldsTheBeepsAfterIt() {
+    platform::BeepPlayer player;
+    QElapsedTimer clock;
+    clock.start();
+    player.beep();
+    player.pause();
+    player.beep();
+    QCOMPARE(player.waiting(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(player.waiting(), 0, 20000);
+    QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestSystem)

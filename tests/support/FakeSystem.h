@@ -2,6 +2,7 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
@@ -15,6 +16,8 @@ public:
     QString time = QStringLiteral("09:30:15");
     platform::DateTimeFormat dateTimeFormat{QLocale(QLocale::English, QLocale::UnitedKingdom)};
     int beeps = 0;
+    // What the beeps sounded like: "b" a beep, "|" a pause.
+    QString sounds;
     QStringList launches;
     struct Message {
         QString prompt;
@@ -23,18 +26,27 @@ public:
     };
     QList<Message> messages;
     QQueue<int> answers;
+    // Runs while a box is open, as the event loop of a real modal box would.
+    std::function<void()> whileBoxOpen;
 
     QString timeOfDay() override { return time; }
     qint64 fileLength(const QString& path) override { return platform::fileLength(path); }
     QString fileDateTime(const QString& path) override {
         return platform::fileDateTime(path, dateTimeFormat);
     }
-    void beep() override { ++beeps; }
+    void beep() override {
+        ++beeps;
+        sounds += u'b';
+    }
+    void pauseBeeps() override { sounds += u'|'; }
     void startProgram(const QString& commandLine, int /*windowStyle*/) override {
         launches << commandLine;
     }
     int messageBox(const QString& prompt, int code, const QString& title) override {
         messages.append({prompt, code, title});
+        if (whileBoxOpen) {
+            whileBoxOpen();
+        }
         if (!answers.isEmpty()) {
             return answers.dequeue();
         }

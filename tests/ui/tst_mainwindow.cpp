@@ -25,8 +25,9 @@ namespace {
 // on screen when it loaded, and goes back as every window does.
 class ProbeWindow : public Form {
 public:
-    ProbeWindow(FormRegistry& registry, const QString& name, bool& mainShownAtLoad)
-        : Form(registry, name), m_mainShownAtLoad(mainShownAtLoad) {}
+    ProbeWindow(FormRegistry& registry, const QString& name, platform::System& system,
+                bool& mainShownAtLoad)
+        : Form(registry, name, system), m_mainShownAtLoad(mainShownAtLoad) {}
 
 protected:
     void Form_Load() override {
@@ -48,7 +49,7 @@ struct Program {
                  {ui::windows::allLinks, ui::windows::updates, ui::windows::linkMenu,
                   ui::windows::help, ui::windows::config}) {
                 windows.define(name, [this, name](FormRegistry& r) {
-                    return new ProbeWindow(r, name, mainShownAtProbeLoad);
+                    return new ProbeWindow(r, name, system, mainShownAtProbeLoad);
                 });
             }
         }
@@ -66,7 +67,7 @@ struct Program {
 
     StoreFixture store;
     testsupport::FakeSystem system;
-    FormRegistry windows;
+    FormRegistry windows{ui::windows::main};
     bool mainShownAtProbeLoad = true;
 };
 
@@ -112,10 +113,9 @@ void TestMainWindow::windowAsLoaded() {
     QVERIFY(!main->windowIcon().isNull());
     QVERIFY(main->windowIcon().pixmap(64).toImage().hasAlphaChannel());
 
-    const QRect screen = main->screen()->geometry();
-    const QSize outer = main->frameGeometry().size();
-    QCOMPARE(main->frameGeometry().topLeft(),
-             screen.topLeft() + platform::forms::centredPlace(screen.size(), outer));
+    // Centred by its outer size on the headless 800 x 800 screen, whose frame adds two pixels
+    // on each side: 400 - 341 / 2 and 400 - 162 / 2.
+    QCOMPARE(main->frameGeometry(), QRect(230, 319, 341, 162));
 
     auto* strip = main->findChild<QLabel*>(QStringLiteral("lb_text"));
     QCOMPARE(strip->text(), QStringLiteral("Loading data"));
@@ -294,14 +294,19 @@ void TestMainWindow::popUpRestoresTheMinimisedWindow() {
 }
 
 void TestMainWindow::exitEndsWithoutUnloading() {
-    Program program;
-    QSignalSpy noWindow(&program.windows, &FormRegistry::noWindowLoaded);
+    Program program(true);
     MainWindow* main = program.start();
-    program.button(QStringLiteral("Command12"))->click();
+    program.button(QStringLiteral("Command1"))->click();  // another window is loaded too
+    main->show();
+    QTimer::singleShot(0, main, [&] { program.button(QStringLiteral("Command12"))->click(); });
+    QTimer standIn;
+    connect(&standIn, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    standIn.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    // No unload ran: both windows are still loaded as the program ends.
     QVERIFY(program.windows.isLoaded(ui::windows::main));
+    QVERIFY(program.windows.isLoaded(ui::windows::allLinks));
     QVERIFY(!main->isVisible());
-    QCoreApplication::processEvents();
-    QCOMPARE(noWindow.count(), 0);
 }
 
 void TestMainWindow::closeBoxUnloadsAndEndsTheProgram() {
@@ -349,6 +354,7 @@ void TestMainWindow::viewersHideAndComeBackWithoutANewLoad() {
 
 void TestMainWindow::viewUpdatesMarksTheUpdatesSeen() {
     Program program(true);
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
     MainWindow* main = program.start();
     program.button(QStringLiteral("Command2"))->click();
     QCOMPARE(program.ny(), QStringLiteral("1"));

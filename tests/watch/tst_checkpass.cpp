@@ -189,6 +189,7 @@ void TestCheckPass::alertFollowsTheOptions() {
     Watch watch(store);
     watch.pass();
     QCOMPARE(watch.system.beeps, beeps);
+    QCOMPARE(watch.system.sounds, beeps > 0 ? QStringLiteral("bb|bb|bb|") : QString());
     QCOMPARE(watch.window.restores, restores);
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
     QCOMPARE(watch.state.Text16, beeps > 0 ? QStringLiteral("50") : QString());

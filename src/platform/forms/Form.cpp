@@ -1,15 +1,53 @@
 #include "platform/forms/Form.h"
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <exception>
 
+#include "platform/Error.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/HandlerScope.h"
+#include "platform/system/System.h"
 
 namespace platform::forms {
 
-Form::Form(FormRegistry& registry, const QString& name) : m_registry(registry) {
+Form::Form(FormRegistry& registry, const QString& name, platform::System& system)
+    : m_registry(registry), m_system(system) {
     setObjectName(name);
     setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void Form::setUpWindow(const QString& caption, int widthTwips, int heightTwips, const QIcon& icon,
+                       Background background) {
+    setWindowTitle(caption);
+    setWindowIcon(icon);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twipsSize(widthTwips, heightTwips));
+    if (background == Background::LightGrey) {
+        QPalette grey = palette();
+        grey.setColor(QPalette::Window, QColor(192, 192, 192));
+        setPalette(grey);
+        setAutoFillBackground(true);
+    }
+}
+
+void Form::setDefaultButton(QPushButton* button) {
+    if (m_defaultButton != nullptr) {
+        m_defaultButton->setDefault(false);
+    }
+    m_defaultButton = button;
+    if (button != nullptr) {
+        button->setDefault(true);
+    }
+}
+
+void Form::addRecordset(platform::db::Recordset& records) {
+    m_recordsets << &records;
 }
 
 Timer& Form::addTimer(const QString& name) {
@@ -17,6 +55,60 @@ Timer& Form::addTimer(const QString& name) {
     timer->setObjectName(name);
     m_timers << timer;
     return *timer;
+}
+
+void Form::onClick(QPushButton* button, std::function<void()> steps) {
+    connect(button, &QPushButton::clicked, this, [this, button, steps = std::move(steps)] {
+        const QString caption = button->text().isEmpty() ? button->objectName() : button->text();
+        runHandler(QStringLiteral("\"%1\"").arg(caption), steps);
+    });
+}
+
+void Form::onTick(Timer& timer, std::function<void()> steps) {
+    connect(&timer, &Timer::tick, this, [this, &timer, steps = std::move(steps)] {
+        runHandler(timer.objectName(), steps, &timer);
+    });
+}
+
+void Form::runHandler(const QString& what, const std::function<void()>& steps,
+                      const Timer* ticking) {
+    {
+        const HandlerScope handler;
+        try {
+            steps();
+        } catch (const platform::Error& error) {
+            m_system.messageBox(QStringLiteral("%1 failed.\n\n%2").arg(what, error.message()),
+                                msgbox::kExclamationOk, windowTitle());
+        } catch (const std::exception& error) {
+            m_system.messageBox(
+                QStringLiteral("%1 failed.\n\n%2").arg(what, QString::fromLocal8Bit(error.what())),
+                msgbox::kExclamationOk, windowTitle());
+        }
+    }
+    // A handler may have changed what the window's quickest timers look at.
+    for (Timer* timer : std::as_const(m_timers)) {
+        if (timer != ticking) {
+            timer->rearm();
+        }
+    }
+}
+
+void Form::trapped(const std::function<void()>& steps, const std::function<void()>& trap) {
+    try {
+        steps();
+    } catch (const platform::Error&) {
+        trap();
+    }
+}
+
+void Form::ignoringErrors(std::initializer_list<std::function<void()>> steps) {
+    for (const std::function<void()>& step : steps) {
+        try {
+            step();
+        } catch (const platform::Error&) {
+            // This step is skipped; the next one runs.
+        }
+    }
 }
 
 void Form::setWindowStateNormal() {
@@ -64,6 +156,28 @@ void Form::centreAgainIfFramed() {
     }
 }
 
+void Form::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // As in a dialog: the button with the focus, or else the default button.
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            QPushButton* pressed = focused != nullptr ? focused : m_defaultButton;
+            if (pressed != nullptr && pressed->isEnabled() && pressed->isVisible()) {
+                pressed->click();
+            }
+            event->accept();
+            return;
+        }
+        case Qt::Key_Escape:
+            // No window has a cancel button.
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
 void Form::closeEvent(QCloseEvent* event) {
     // The close box unloads the window; the registry decides when the program ends.
     event->ignore();
@@ -75,13 +189,32 @@ void Form::runLoad() {
     openRecordsets();
 }
 
+void Form::openRecordsets() {
+    QStringList failures;
+    for (platform::db::Recordset* records : std::as_const(m_recordsets)) {
+        try {
+            records->open();
+        } catch (const platform::Error& error) {
+            failures << error.message();
+        }
+    }
+    if (!failures.isEmpty()) {
+        m_system.messageBox(QStringLiteral("The store could not be read, so this window cannot "
+                                           "show or change it.\n\n%1")
+                                .arg(failures.join(u'\n')),
+                            msgbox::kExclamationOk, windowTitle());
+    }
+}
+
 void Form::runUnload() {
     m_unloading = true;
-    Form_Unload();
+    runHandler(QStringLiteral("Closing the window"), [this] { Form_Unload(); });
     for (Timer* timer : std::as_const(m_timers)) {
         timer->stop();
     }
-    closeRecordsets();
+    for (platform::db::Recordset* records : std::as_const(m_recordsets)) {
+        records->close();
+    }
     hide();
 }
 

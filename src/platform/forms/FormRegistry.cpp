@@ -7,7 +7,8 @@
 
 namespace platform::forms {
 
-FormRegistry::FormRegistry(QObject* parent) : QObject(parent) {}
+FormRegistry::FormRegistry(QString mainWindow, QObject* parent)
+    : QObject(parent), m_mainWindow(std::move(mainWindow)) {}
 
 FormRegistry::~FormRegistry() {
     // Ending the program closes what is still loaded without its unload handlers.
@@ -30,7 +31,16 @@ Form* FormRegistry::load(const QString& name) {
     }
     Form* form = (*factory)(*this);
     m_loaded.insert(name, form);
-    form->runLoad();
+    try {
+        form->runLoad();
+    } catch (...) {
+        if (m_loaded.value(name) == form) {
+            m_loaded.remove(name);
+        }
+        form->hide();
+        form->deleteLater();
+        throw;
+    }
     return form;
 }
 
@@ -81,7 +91,7 @@ Form* FormRegistry::loaded(const QString& name) const {
 
 void FormRegistry::BackToMain(Form* from) {
     unload(from);
-    show(kMain);
+    show(m_mainWindow);
 }
 
 void FormRegistry::End(int status) {

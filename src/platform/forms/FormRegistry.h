@@ -15,13 +15,15 @@ class FormRegistry : public QObject {
 public:
     using Factory = std::function<Form*(FormRegistry&)>;
 
-    explicit FormRegistry(QObject* parent = nullptr);
+    // mainWindow: the window that BackToMain returns to.
+    explicit FormRegistry(QString mainWindow, QObject* parent = nullptr);
     ~FormRegistry() override;
 
     void define(const QString& name, Factory factory);
     bool isDefined(const QString& name) const { return m_factories.contains(name); }
 
-    // Loads the window if it is not loaded (its load handler runs), then shows it.
+    // Loads the window if it is not loaded (its load handler runs), then shows it. A load that
+    // fails throws platform::Error and leaves no half-loaded window behind.
     Form* show(const QString& name);
     Form* load(const QString& name);
     void hide(const QString& name);
@@ -35,17 +37,17 @@ public:
 
     // Unloads the current window, then shows the main window, loading it first if need be.
     void BackToMain(Form* from);
+    const QString& mainWindow() const { return m_mainWindow; }
 
     // Ends the program at once: no unload handler runs.
     void End(int status = 0);
-
-    static inline const QString kMain = QStringLiteral("main");
 
 signals:
     // No window is loaded any more, once the handler that unloaded the last one has ended.
     void noWindowLoaded();
 
 private:
+    QString m_mainWindow;
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<Form>> m_loaded;
     bool m_ended = false;

@@ -1,31 +1,87 @@
 #include "platform/forms/Timer.h"
 
-#include "platform/forms/ModalScope.h"
+#include <QList>
+
+#include "platform/forms/HandlerScope.h"
 
 namespace platform::forms {
 
+namespace {
+
+// The as-soon-as-possible timers whose tick fell inside a handler.
+QList<Timer*>& owingTimers() {
+    static QList<Timer*> timers;
+    return timers;
+}
+
+}  // namespace
+
+HandlerScope::HandlerScope() {
+    ++s_depth;
+}
+
+HandlerScope::~HandlerScope() {
+    if (--s_depth == 0) {
+        Timer::handlersEnded();
+    }
+}
+
 Timer::Timer(QObject* parent) : QObject(parent), m_timer(this) {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!ModalScope::active()) {
-            emit tick();
-        }
-    });
+    connect(&m_timer, &QTimer::timeout, this, &Timer::timedOut);
+}
+
+Timer::~Timer() {
+    owingTimers().removeAll(this);
 }
 
 void Timer::setInterval(int milliseconds) {
-    m_interval = milliseconds;
+    stop();
     if (milliseconds <= 0) {
-        m_timer.stop();
+        return;
+    }
+    m_interval = milliseconds;
+    if (isAsSoonAsPossible()) {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::CoarseTimer);
+        m_timer.start(0);
         return;
     }
     // Short intervals keep to the millisecond; long ones may be coalesced with other wake-ups.
+    m_timer.setSingleShot(false);
     m_timer.setTimerType(milliseconds < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
     m_timer.start(milliseconds);
 }
 
 void Timer::stop() {
     m_interval = 0;
+    m_owesTick = false;
+    owingTimers().removeAll(this);
     m_timer.stop();
+}
+
+void Timer::rearm() {
+    if (isAsSoonAsPossible() && !m_timer.isActive()) {
+        m_timer.start(0);
+    }
+}
+
+void Timer::timedOut() {
+    if (!HandlerScope::active()) {
+        emit tick();
+        return;
+    }
+    if (isAsSoonAsPossible() && !m_owesTick) {
+        m_owesTick = true;
+        owingTimers().append(this);
+    }
+}
+
+void Timer::handlersEnded() {
+    const QList<Timer*> owing = std::exchange(owingTimers(), {});
+    for (Timer* timer : owing) {
+        timer->m_owesTick = false;
+        timer->rearm();
+    }
 }
 
 }  // namespace platform::forms

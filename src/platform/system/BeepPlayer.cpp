@@ -10,8 +10,10 @@ namespace platform {
 
 namespace {
 
-// A short gap keeps two bells apart; the fallback bell has no end to wait for.
+// A short gap keeps two bells of a group apart; a pause parts the groups. The fallback bell has
+// no end to wait for, so it is given the length of a bell as well.
 constexpr int kGapMs = 80;
+constexpr int kPauseMs = 600;
 constexpr int kFallbackSpacingMs = 300;
 // A bell that never reports its end does not hold the queue for ever.
 constexpr int kLongestBellMs = 2000;
@@ -51,18 +53,33 @@ BeepPlayer::~BeepPlayer() {
 }
 
 void BeepPlayer::beep() {
-    ++m_waiting;
+    enqueue(Sound::Bell);
+}
+
+void BeepPlayer::pause() {
+    enqueue(Sound::Silence);
+}
+
+void BeepPlayer::enqueue(Sound sound) {
+    m_queue.enqueue(sound);
     if (!m_playing) {
         playNext();
     }
 }
 
 void BeepPlayer::playNext() {
-    if (m_waiting == 0) {
+    if (m_queue.isEmpty()) {
         return;
     }
-    --m_waiting;
     m_playing = true;
+    if (m_queue.dequeue() == Sound::Silence) {
+        m_next.start(kPauseMs);
+        return;
+    }
+    playBell();
+}
+
+void BeepPlayer::playBell() {
     const std::uint32_t id = ++m_lastId;
 #ifdef MORVICK_HAVE_CANBERRA
     if (m_canberra != nullptr && m_soundResumes.hasExpired()) {

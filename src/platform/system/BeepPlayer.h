@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QQueue>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -21,16 +22,24 @@ public:
     BeepPlayer& operator=(const BeepPlayer&) = delete;
 
     void beep();
-    int waiting() const { return m_waiting; }
+    // A longer silence after the beeps asked for so far, so that groups of beeps are heard as
+    // groups.
+    void pause();
+    // Beeps and pauses still to come.
+    qsizetype waiting() const { return m_queue.size(); }
 
     // Called from the sound library's own thread when a bell has ended.
     static void postSoundEnded(void* player, std::uint32_t id);
 
 private:
+    enum class Sound { Bell, Silence };
+
+    void enqueue(Sound sound);
     void playNext();
+    void playBell();
     void soundEnded(std::uint32_t id);
 
-    int m_waiting = 0;
+    QQueue<Sound> m_queue;
     bool m_playing = false;
     std::uint32_t m_lastId = 0;
     QTimer m_next;

@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include "platform/Error.h"
-#include "platform/forms/ModalScope.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/LaunchPlan.h"
 
@@ -31,6 +30,10 @@ QString DesktopSystem::fileDateTime(const QString& path) {
 
 void DesktopSystem::beep() {
     m_beeps.beep();
+}
+
+void DesktopSystem::pauseBeeps() {
+    m_beeps.pause();
 }
 
 void DesktopSystem::startProgram(const QString& commandLine, int /*windowStyle*/) {
@@ -64,7 +67,6 @@ int DesktopSystem::messageBox(const QString& prompt, int code, const QString& ti
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    const forms::ModalScope modal;
     const int answer = box.exec();
     if (!yesNo) {
         return msgbox::kAnswerOk;

@@ -17,6 +17,7 @@ public:
     qint64 fileLength(const QString& path) override;
     QString fileDateTime(const QString& path) override;
     void beep() override;
+    void pauseBeeps() override;
     void startProgram(const QString& commandLine, int windowStyle) override;
     int messageBox(const QString& prompt, int code, const QString& title) override;
 

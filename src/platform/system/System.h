@@ -30,6 +30,8 @@ public:
     virtual QString fileDateTime(const QString& path) = 0;
     // Queued: beeps asked for in a row are each heard, and the caller never waits.
     virtual void beep() = 0;
+    // Queued too: a longer silence after the beeps asked for so far.
+    virtual void pauseBeeps() = 0;
     // Starts a program from a command line and returns at once; throws platform::Error.
     virtual void startProgram(const QString& commandLine, int windowStyle) = 0;
     // A modal box; returns the answer (msgbox::kAnswerYes for Yes).

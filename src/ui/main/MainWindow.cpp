@@ -64,7 +64,7 @@ constexpr int kBlinkMs = 250;
 
 MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                        platform::System& system)
-    : Form(registry, windows::main),
+    : Form(registry, windows::main, system),
       m_system(system),
       Timer1(addTimer(QStringLiteral("Timer1"))),
       Timer2(addTimer(QStringLiteral("Timer2"))),
@@ -74,16 +74,10 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
       Data4(db, store::table::updates),
       Data5(db, store::table::ops),
       Data6(db, store::table::temp) {
-    setWindowTitle(kTitle);
-    setWindowIcon(programIcon());
-    // A fixed single border with the close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(platform::forms::twipsSize(5055, 2370));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    setUpWindow(kTitle, 5055, 2370, programIcon(), Background::LightGrey);
+    for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
+        addRecordset(*records);
+    }
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -106,14 +100,14 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     Command9 = addButton(QStringLiteral("Command9"), QStringLiteral("Config"), 3480, 720);
     Command12 = addButton(QStringLiteral("Command12"), QStringLiteral("Exit"), 3480, 1680);
 
-    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &MainWindow::Command4_Click);
-    connect(Command7, &QPushButton::clicked, this, &MainWindow::Command7_Click);
-    connect(Command8, &QPushButton::clicked, this, &MainWindow::Command8_Click);
-    connect(Command9, &QPushButton::clicked, this, &MainWindow::Command9_Click);
-    connect(Command12, &QPushButton::clicked, this, &MainWindow::Command12_Click);
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command2, [this] { Command2_Click(); });
+    onClick(Command3, [this] { Command3_Click(); });
+    onClick(Command4, [this] { Command4_Click(); });
+    onClick(Command7, [this] { Command7_Click(); });
+    onClick(Command8, [this] { Command8_Click(); });
+    onClick(Command9, [this] { Command9_Click(); });
+    onClick(Command12, [this] { Command12_Click(); });
 
     // The windows a button opens come with their own work; until then it stays disabled.
     const std::pair<QPushButton*, QString> opens[] = {{Command1, windows::allLinks},
@@ -136,10 +130,10 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     strip.setColor(QPalette::WindowText, Qt::white);
     lb_text->setPalette(strip);
 
-    connect(&Timer1, &platform::forms::Timer::tick, this, &MainWindow::Timer1_Timer);
-    connect(&Timer2, &platform::forms::Timer::tick, this, &MainWindow::Timer2_Timer);
-    connect(&Timer3, &platform::forms::Timer::tick, this, &MainWindow::Timer3_Timer);
-    connect(&Timer4, &platform::forms::Timer::tick, this, &MainWindow::Timer4_Timer);
+    onTick(Timer1, [this] { Timer1_Timer(); });
+    onTick(Timer2, [this] { Timer2_Timer(); });
+    onTick(Timer3, [this] { Timer3_Timer(); });
+    onTick(Timer4, [this] { Timer4_Timer(); });
 }
 
 QPushButton* MainWindow::addButton(const QString& name, const QString& caption, int left, int top) {
@@ -163,27 +157,6 @@ void MainWindow::Form_Load() {
     BlinkPhase = 1;
 }
 
-void MainWindow::openRecordsets() {
-    QStringList failures;
-    for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
-        try {
-            records->open();
-        } catch (const platform::Error& error) {
-            failures << error.message();
-        }
-    }
-    if (!failures.isEmpty()) {
-        reportStoreFailure(QStringLiteral("The store could not be read, so checks cannot run."),
-                           failures.join(u'\n'));
-    }
-}
-
-void MainWindow::closeRecordsets() {
-    for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
-        records->close();
-    }
-}
-
 void MainWindow::reportStoreFailure(const QString& what, const QString& reason) {
     m_system.messageBox(what + QStringLiteral("\n\n") + reason, platform::msgbox::kExclamationOk,
                         kTitle);
@@ -202,12 +175,19 @@ void MainWindow::setWindowStateNormal() {
 }
 
 void MainWindow::openWindow(const QString& name, bool unloadFirst) {
+    platform::forms::FormRegistry& forms = registry();
     if (unloadFirst) {
-        registry().unload(this);
+        forms.unload(this);
     } else {
         hide();
     }
-    registry().show(name);
+    try {
+        forms.show(name);
+    } catch (const platform::Error&) {
+        // The operator is not left without a window: the main window comes back first.
+        forms.show(windows::main);
+        throw;
+    }
 }
 
 void MainWindow::Command1_Click() {

@@ -49,8 +49,6 @@ public:
 
 protected:
     void Form_Load() override;
-    void openRecordsets() override;
-    void closeRecordsets() override;
 
 private:
     QPushButton* addButton(const QString& name, const QString& caption, int left, int top);
