@@ -1,5 +1,6 @@
-// The running program's cost at rest: processor time while the main window is shown and then
-// minimised, and how often each timer of the process fires.
+// The running program's cost at rest: processor time in each phase (the main window shown,
+// minimised, a window that holds a 1 ms timer, ...), and how often each timer of the process
+// fires.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -9,9 +10,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 
 #include "app/Program.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/system/DesktopSystem.h"
 #include "support/BenchSupport.h"
 
 namespace {
@@ -50,14 +54,37 @@ struct Phase {
     QMap<QString, int> fired;
 };
 
-QWidget* mainWindow() {
+platform::forms::Form* shownWindow(const QString& name) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("main") && window->isVisible()) {
-            return window;
+        if (window->objectName() == name && window->isVisible()) {
+            return qobject_cast<platform::forms::Form*>(window);
         }
     }
     return nullptr;
 }
+
+// A window of the benchmark's own that keeps a 1 ms timer running, as the list windows do.
+class QuickTimerWindow : public platform::forms::Form {
+public:
+    QuickTimerWindow(platform::forms::FormRegistry& registry, platform::System& system)
+        : Form(registry, QStringLiteral("quick"), system),
+          m_timer(addTimer(QStringLiteral("Timer1"))) {
+        onTick(m_timer, [this] { ++ticks; });
+    }
+    int ticks = 0;
+
+protected:
+    void Form_Load() override { m_timer.setInterval(1); }
+
+private:
+    platform::forms::Timer& m_timer;
+};
+
+// What each phase does as it begins, in order; each then rests for the phase's time.
+struct PhaseStart {
+    QString name;
+    std::function<void()> begin;
+};
 
 }  // namespace
 
@@ -85,19 +112,41 @@ int main(int argc, char* argv[]) {
         phases.last().fired = timers.fired;
     };
 
+    platform::DesktopSystem system;
+    platform::forms::FormRegistry quickWindows(QStringLiteral("quick"));
+    quickWindows.define(QStringLiteral("quick"), [&](platform::forms::FormRegistry& registry) {
+        return new QuickTimerWindow(registry, system);
+    });
+    const QList<PhaseStart> starts = {
+        {QStringLiteral("main window shown"), [] {}},
+        {QStringLiteral("main window minimised"),
+         [] {
+             if (platform::forms::Form* main = shownWindow(QStringLiteral("main"))) {
+                 main->setWindowStateMinimised();
+             }
+         }},
+        {QStringLiteral("a window with a 1 ms timer"),
+         [&] {
+             if (platform::forms::Form* main = shownWindow(QStringLiteral("main"))) {
+                 main->setWindowStateNormal();
+             }
+             quickWindows.show(QStringLiteral("quick"));
+         }},
+    };
+
     // The first check and the first paint are done before the rest is measured.
-    QTimer::singleShot(2000, [&] {
-        application.installEventFilter(&timers);
-        begin(QStringLiteral("main window shown"));
-    });
-    QTimer::singleShot(2000 + phaseSeconds * 1000, [&] {
-        end();
-        if (auto* main = static_cast<platform::forms::Form*>(mainWindow())) {
-            main->setWindowStateMinimised();
-        }
-        begin(QStringLiteral("main window minimised"));
-    });
-    QTimer::singleShot(2000 + phaseSeconds * 2000, [&] {
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        QTimer::singleShot(2000 + static_cast<int>(i) * phaseSeconds * 1000, [&, i] {
+            if (i == 0) {
+                application.installEventFilter(&timers);
+            } else {
+                end();
+            }
+            starts[i].begin();
+            begin(starts[i].name);
+        });
+    }
+    QTimer::singleShot(2000 + static_cast<int>(starts.size()) * phaseSeconds * 1000, [&] {
         end();
         QCoreApplication::exit(0);
     });

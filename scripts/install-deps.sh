@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core
-  xvfb xauth faketime python3 procps
+  xvfb xauth xdotool faketime python3 procps
 )
 
 missing=()
