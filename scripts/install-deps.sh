@@ -10,6 +10,7 @@ packages=(
   libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core
   xvfb xauth xdotool faketime python3 procps
+  desktop-file-utils appstream
 )
 
 missing=()

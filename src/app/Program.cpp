@@ -16,6 +16,8 @@ namespace app {
 int run(QApplication& application, const QString& storePath) {
     QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
     QApplication::setWindowIcon(ui::programIcon());
+    // Ties the windows to the desktop entry, for the task bar's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.taskerel.MorvickViewer"));
     // The program ends when no window is loaded, which a hidden window still is.
     QApplication::setQuitOnLastWindowClosed(false);
 

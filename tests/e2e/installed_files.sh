@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts in place is what a desktop expects: a menu entry and AppStream
+# metadata that validate, the icon in the hicolor theme at each size, and a binary that runs.
+# $1: the build folder.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+id=example.taskerel.MorvickViewer
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+desktop-file-validate "$prefix/share/applications/$id.desktop"
+grep -qx "Name=Morvick Viewer V3.0" "$prefix/share/applications/$id.desktop"
+grep -qx "Exec=morvick-viewer" "$prefix/share/applications/$id.desktop"
+grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+grep -qx "Categories=Utility;" "$prefix/share/applications/$id.desktop"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null
+grep -q "<screenshot type=\"default\">" "$prefix/share/metainfo/$id.metainfo.xml"
+grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+for size in 16 22 24 32 48 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+    # A PNG's width and height stand in its header, at bytes 16 to 23.
+    read -r width height < <(python3 -c "import struct,sys; print(*struct.unpack('>II', open(sys.argv[1],'rb').read()[16:24]))" "$png")
+    [ "$width $height" = "$size $size" ] || { echo "$png is ${width}x$height" >&2; exit 1; }
+done
+"$prefix/bin/morvick-viewer" --version | grep -q "^Morvick Viewer V3.0 3.0$"
+echo "the installed menu entry, metadata, icons and binary are as a desktop expects"
