@@ -192,6 +192,21 @@ void addPlaces(const QList<std::tuple<const char*, const char*, QRect, const cha
     }
 }
 
+// The control of the row, if it stands visible at its place in its frame.
+QWidget* placedControl(const Form* window) {
+    QFETCH(QString, name);
+    QFETCH(QString, frame);
+    QFETCH(QRect, place);
+    auto* control = window->findChild<QWidget*>(name);
+    if (control == nullptr || control->parentWidget()->objectName() != frame ||
+        control->geometry() != place || !control->isVisible()) {
+        qWarning() << name << "stands" << (control ? control->geometry() : QRect()) << "in"
+                   << (control ? control->parentWidget()->objectName() : QString());
+        return nullptr;
+    }
+    return control;
+}
+
 // Every line of the caption fits the control.
 void verifyCaptionFits(QWidget* control, const QString& caption, int margin) {
     const QFontMetrics metrics = control->fontMetrics();
@@ -308,16 +323,10 @@ void TestHelp::helpControlsAtTheirPlaces_data() {
 }
 
 void TestHelp::helpControlsAtTheirPlaces() {
-    QFETCH(QString, name);
-    QFETCH(QString, frame);
-    QFETCH(QRect, place);
     QFETCH(QString, caption);
     Program program;
-    auto* control = program.help()->findChild<QWidget*>(name);
+    QWidget* control = placedControl(program.help());
     QVERIFY(control != nullptr);
-    QCOMPARE(control->parentWidget()->objectName(), frame);
-    QCOMPARE(control->geometry(), place);
-    QVERIFY(control->isVisible());
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), caption);
         QCOMPARE(accessibleName(button), caption);
@@ -535,17 +544,12 @@ void TestHelp::aboutControlsAtTheirPlaces_data() {
 
 void TestHelp::aboutControlsAtTheirPlaces() {
     QFETCH(QString, name);
-    QFETCH(QString, frame);
-    QFETCH(QRect, place);
     QFETCH(QString, caption);
     Program program;
     program.button(kHelp, QStringLiteral("Command11"))->click();
     Form* about = program.about();
-    auto* control = about->findChild<QWidget*>(name);
+    QWidget* control = placedControl(about);
     QVERIFY(control != nullptr);
-    QCOMPARE(control->parentWidget()->objectName(), frame);
-    QCOMPARE(control->geometry(), place);
-    QVERIFY(control->isVisible());
     // The picture and the button stand over the labels, which the frame shows through.
     const QObjectList order = control->parentWidget()->children();
     if (name == QLatin1String("picIcon") || name == QLatin1String("Command1")) {

@@ -7,6 +7,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
 #include "ui/help/AboutText.h"
 #include "ui/help/LockedTextBox.h"
 #include "ui/main/Pictures.h"
@@ -27,15 +28,9 @@ constexpr int kIconPixels = 64;
 AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::System& system)
     : Form(registry, windows::about, system) {
     setUpWindow(kTitle, 6150, 4215, programIcon());
-    // The desktop's font at the size this design fits: "Back to Main" on its button.
-    QFont small = font();
-    small.setPixelSize(kFontPixels);
-    setFont(small);
+    useDesignFont(*this, kFontPixels);  // "Back to Main" fits its button
 
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame2->setGeometry(twipsRect(0, 0, 6135, 2295));
+    Frame2 = addFrame(this, QStringLiteral("Frame2"), twipsRect(0, 0, 6135, 2295));
 
     Image1 = new QLabel(Frame2);
     Image1->setObjectName(QStringLiteral("Image1"));

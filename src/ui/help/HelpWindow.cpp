@@ -7,6 +7,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
 #include "ui/help/HelpTexts.h"
 #include "ui/help/LockedTextBox.h"
 #include "ui/main/Pictures.h"
@@ -24,15 +25,9 @@ constexpr int kFontPixels = 10;
 HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System& system)
     : Form(registry, windows::help, system) {
     setUpWindow(QStringLiteral("Help in Morvick Viewer V3.0"), 5040, 5040, programIcon());
-    // The desktop's font at the size this design fits: "Subject :" in its box.
-    QFont small = font();
-    small.setPixelSize(kFontPixels);
-    setFont(small);
+    useDesignFont(*this, kFontPixels);  // "Subject :" fits its box
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame1->setGeometry(twipsRect(0, 0, 5055, 1575));
+    Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 5055, 1575));
 
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Main Menu"), 120, 240);
     Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Config"), 120, 600);
@@ -55,10 +50,7 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     onClick(Command11, [this] { Command11_Click(); });
     onClick(Command12, [this] { Command12_Click(); });
 
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame2->setGeometry(twipsRect(0, 1560, 5055, 3495));
+    Frame2 = addFrame(this, QStringLiteral("Frame2"), twipsRect(0, 1560, 5055, 3495));
 
     Text2 = new QLineEdit(QStringLiteral("Subject :"), Frame2);
     Text2->setObjectName(QStringLiteral("Text2"));

@@ -13,6 +13,7 @@
 #include "store/NumericValue.h"
 #include "store/Schema.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
 #include "ui/main/Pictures.h"
 
 namespace ui {
@@ -46,15 +47,9 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
                            platform::System& system)
     : Form(registry, windows::config, system), Data1(db, store::table::ops) {
     setUpWindow(kTitle, kWidth, kHeight, QIcon(bmpPicture(QStringLiteral(":/images/config.bmp"))));
-    // The desktop's font at the size this design fits: its narrowest options hold "10 Min.".
-    QFont small = font();
-    small.setPixelSize(kFontPixels);
-    setFont(small);
+    useDesignFont(*this, kFontPixels);  // the narrowest options hold "10 Min."
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame1->setGeometry(twipsRect(0, 0, 3135, 2655));
+    Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 3135, 2655));
 
     Label1 = addHeading(QStringLiteral("Label1"), QStringLiteral("Check Avery"), 120, 1215);
     Label2 = addHeading(QStringLiteral("Label2"), QStringLiteral("Pop-up on Updates"), 1320, 855);
@@ -121,10 +116,7 @@ QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, in
 
 QFrame* ConfigWindow::addGroup(const QString& name, const QString& heading, int left, int width,
                                int height) {
-    auto* group = new QFrame(Frame1);
-    group->setObjectName(name);
-    group->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    group->setGeometry(twipsRect(left, kGroupTop, width, height));
+    QFrame* group = addFrame(Frame1, name, twipsRect(left, kGroupTop, width, height));
     // The frame bears no caption; the heading above it names the group for a screen reader.
     group->setAccessibleName(heading);
     return group;
