@@ -2,7 +2,10 @@
 
 #include "platform/forms/FormRegistry.h"
 #include "ui/WindowNames.h"
+#include "ui/help/AboutWindow.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/ConfigWindow.h"
 
 namespace ui {
 
@@ -11,6 +14,12 @@ void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database&
     using platform::forms::FormRegistry;
     forms.define(windows::main,
                  [&](FormRegistry& registry) { return new MainWindow(registry, db, system); });
+    forms.define(windows::config,
+                 [&](FormRegistry& registry) { return new ConfigWindow(registry, db, system); });
+    forms.define(windows::help,
+                 [&](FormRegistry& registry) { return new HelpWindow(registry, system); });
+    forms.define(windows::about,
+                 [&](FormRegistry& registry) { return new AboutWindow(registry, system); });
 }
 
 }  // namespace ui

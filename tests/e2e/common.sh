@@ -77,3 +77,15 @@ program_env() {
         fi
     done
 }
+
+# Runs a command on the program's display.
+on_display() {
+    DISPLAY=$(program_env DISPLAY) XAUTHORITY=$(program_env XAUTHORITY) "$@"
+}
+
+# Clicks the window titled $1 where a user would: at $2, $3 twips from its client area's corner.
+click() {
+    local x y width height
+    read -r x y width height < <(window wait "$1" 10)
+    on_display xdotool mousemove --sync $((x + $2 / 15)) $((y + $3 / 15)) click 1
+}

@@ -3,6 +3,7 @@
 
     xwindow.py wait TITLE [SECONDS]    waits until the window is there and prints its geometry
     xwindow.py close TITLE             asks the window to close, as its close box does
+    xwindow.py gone TITLE [SECONDS]    waits until no window of that title is on the screen
 """
 import ctypes
 import ctypes.util
@@ -90,6 +91,13 @@ def main():
                 return
             time.sleep(0.1)
         sys.exit("no window named %r" % title)
+    if command == "gone":
+        deadline = time.monotonic() + float(sys.argv[3] if len(sys.argv) > 3 else 10)
+        while time.monotonic() < deadline:
+            if not find(display, title)[0]:
+                return
+            time.sleep(0.1)
+        sys.exit("the window %r is still there" % title)
     if command == "close":
         window, _ = find(display, title)
         if not window:

@@ -1,0 +1,213 @@
+#include "ui/settings/ConfigWindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/Error.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "platform/system/System.h"
+#include "store/NumericValue.h"
+#include "store/Schema.h"
+#include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
+#include "ui/main/Pictures.h"
+
+namespace ui {
+
+namespace {
+
+using platform::forms::twipsRect;
+
+const QString kTitle = QStringLiteral("Config Morvick Viewer V3.0");
+
+constexpr int kWidth = 3135;
+constexpr int kHeight = 2670;
+constexpr int kHeadingTop = 240;
+constexpr int kHeadingHeight = 495;
+constexpr int kGroupTop = 720;
+constexpr int kOptionLeft = 120;
+constexpr int kOptionHeight = 195;
+constexpr int kFontPixels = 10;
+
+// A code as the store keeps it: the number in decimal, without blanks.
+QString codeText(double code) {
+    if (code == 0) {
+        return QStringLiteral("0");  // also an empty code, and -0 of a lone minus sign
+    }
+    return QString::number(code, 'f', QLocale::FloatingPointShortest);
+}
+
+}  // namespace
+
+ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                           platform::System& system)
+    : Form(registry, windows::config, system), Data1(db, store::table::ops) {
+    setUpWindow(kTitle, kWidth, kHeight, QIcon(bmpPicture(QStringLiteral(":/images/config.bmp"))));
+    useDesignFont(*this, kFontPixels);  // the narrowest options hold "10 Min."
+
+    Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 3135, 2655));
+
+    Label1 = addHeading(QStringLiteral("Label1"), QStringLiteral("Check Avery"), 120, 1215);
+    Label2 = addHeading(QStringLiteral("Label2"), QStringLiteral("Pop-up on Updates"), 1320, 855);
+    Label3 = addHeading(QStringLiteral("Label3"), QStringLiteral("Beep on Updates"), 2160, 855);
+    Frame2 = addGroup(QStringLiteral("Frame2"), Label1->text(), 120, 1215, 1815);
+    Frame3 = addGroup(QStringLiteral("Frame3"), Label2->text(), 1320, 855, 615);
+    Frame4 = addGroup(QStringLiteral("Frame4"), Label3->text(), 2160, 855, 615);
+
+    // Option1 to Option11 in turn; a click sets the code to the value.
+    const struct {
+        QFrame* group;
+        const char* caption;
+        int top;
+        int width;
+        double& code;
+        double value;
+    } options[] = {
+        {Frame2, "10 Min.", 120, 855, IntervalCode, 1},
+        {Frame2, "30 Min.", 360, 855, IntervalCode, 2},
+        {Frame2, "1 Hour", 600, 855, IntervalCode, 3},
+        {Frame2, "2 Hour", 840, 855, IntervalCode, 4},
+        {Frame2, "4 Hour", 1080, 855, IntervalCode, 5},
+        {Frame2, "12 Hour", 1320, 975, IntervalCode, 6},
+        {Frame2, "24 Hour", 1560, 975, IntervalCode, 7},
+        {Frame3, "Yes", 120, 615, PopupCode, 1},
+        {Frame3, "No", 360, 615, PopupCode, 2},
+        {Frame4, "Yes", 120, 615, BeepCode, 1},
+        {Frame4, "No", 360, 615, BeepCode, 2},
+    };
+    int number = 0;
+    for (const auto& option : options) {
+        addOption(option.group, ++number, QLatin1String(option.caption), option.top, option.width,
+                  option.code, option.value);
+    }
+    // As designed: 12 hours, pop-up and beep on.
+    for (const int designed : {6, 8, 10}) {
+        Option(designed)->setChecked(true);
+    }
+
+    Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Save"), 1560);
+    Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Back to Main"), 2040);
+    setDefaultButton(Command2);
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command2, [this] { Command2_Click(); });
+
+    Data1Caption = new QLabel(this);
+    Data1Caption->setObjectName(QStringLiteral("Data1"));
+    Data1Caption->setGeometry(twipsRect(kWidth + 240, 120, 1140, 345));
+    Data1Caption->hide();
+    Data1.onReposition = [this] { Data1_Reposition(); };
+    Data1.onValidate = [this] { Data1_Validate(); };
+    addRecordset(Data1);
+}
+
+QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, int left, int width) {
+    auto* heading = new QLabel(caption, Frame1);
+    heading->setObjectName(name);
+    heading->setGeometry(twipsRect(left, kHeadingTop, width, kHeadingHeight));
+    heading->setFrameStyle(QFrame::Box | QFrame::Plain);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    return heading;
+}
+
+QFrame* ConfigWindow::addGroup(const QString& name, const QString& heading, int left, int width,
+                               int height) {
+    QFrame* group = addFrame(Frame1, name, twipsRect(left, kGroupTop, width, height));
+    // The frame bears no caption; the heading above it names the group for a screen reader.
+    group->setAccessibleName(heading);
+    return group;
+}
+
+void ConfigWindow::addOption(QFrame* group, int number, const QString& caption, int top, int width,
+                             double& code, double value) {
+    // Each frame is the parent of its own options, so they exclude each other and no others.
+    auto* option = new QRadioButton(caption, group);
+    option->setObjectName(QStringLiteral("Option%1").arg(number));
+    option->setGeometry(twipsRect(kOptionLeft, top, width, kOptionHeight));
+    on(option, &QRadioButton::clicked, QStringLiteral("\"%1\"").arg(caption),
+       [&code, value] { code = value; });
+    m_options[static_cast<std::size_t>(number - 1)] = option;
+}
+
+QPushButton* ConfigWindow::addButton(const QString& name, const QString& caption, int top) {
+    auto* button = new QPushButton(caption, Frame1);
+    button->setObjectName(name);
+    button->setGeometry(twipsRect(1560, top, 1335, 375));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void ConfigWindow::Form_Load() {
+    centreOnScreen();
+}
+
+void ConfigWindow::Form_Unload() {
+    registry().BackToMain(this);
+}
+
+void ConfigWindow::Data1_Reposition() {
+    using store::numericValue;
+    Form::ignoringErrors({
+        [this] {
+            Data1Caption->setText(QStringLiteral("Record: %1").arg(Data1.AbsolutePosition() + 1));
+        },
+        [this] { IntervalCode = numericValue(Data1.field(store::field::SE)); },
+        [this] { PopupCode = numericValue(Data1.field(store::field::pou)); },
+        [this] { BeepCode = numericValue(Data1.field(store::field::bou)); },
+        [this] {
+            for (int k = 1; k <= 7; ++k) {
+                if (IntervalCode == k) {
+                    Option(k)->setChecked(true);
+                }
+            }
+        },
+        [this] {
+            if (PopupCode == 1) {
+                Option(8)->setChecked(true);
+            } else if (PopupCode == 2) {
+                Option(9)->setChecked(true);
+            }
+        },
+        [this] {
+            if (BeepCode == 1) {
+                Option(10)->setChecked(true);
+            } else if (BeepCode == 2) {
+                Option(11)->setChecked(true);
+            }
+        },
+    });
+}
+
+void ConfigWindow::Data1_Validate() {
+    // Every move and save of the record set goes ahead.
+}
+
+void ConfigWindow::Command1_Click() {
+    try {
+        Data1.Edit();
+        Data1.setField(store::field::SE, codeText(IntervalCode));
+        Data1.setField(store::field::pou, codeText(PopupCode));
+        Data1.setField(store::field::bou, codeText(BeepCode));
+        Data1.Update();
+    } catch (const platform::Error& error) {
+        // The window stays as it is, so the operator may try again or leave without saving.
+        Data1.CancelUpdate();
+        system().messageBox(
+            QStringLiteral("The options could not be saved in the store, so it keeps the ones "
+                           "it had.\n\n%1")
+                .arg(error.message()),
+            platform::msgbox::kExclamationOk, kTitle);
+        return;
+    }
+    registry().BackToMain(this);
+}
+
+void ConfigWindow::Command2_Click() {
+    registry().BackToMain(this);
+}
+
+}  // namespace ui

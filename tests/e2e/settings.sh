@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The settings window as the operator uses it: it shows the stored codes, "Save" writes all
+# three codes and brings back a fresh main window that checks at once; while it is open nothing
+# is checked; Enter ("Back to Main") and the close box leave the options as they were.
+source "$(dirname "$0")/common.sh"
+
+main="Morvick Viewer V3.0"
+config="Config Morvick Viewer V3.0"
+make_store " 3x"
+query "UPDATE ops SET pou = '1', bou = '9'"
+printf 'first' >"$work/news.txt"
+add_link "News" "$work/news.txt" 5
+
+start_program
+window wait "$main" 15 >/dev/null
+sleep 2  # the first pass finds nothing new
+click "$main" 4207 907  # "Config"
+window wait "$config" 10 >/dev/null
+window gone "$main" 5
+printf 'second' >"$work/news.txt"
+sleep 2
+[ "$(query "SELECT count(*) FROM updates")" = "0" ] || { echo "a pass ran behind the settings" >&2; exit 1; }
+
+click "$config" 330 937    # "10 Min.", on its round mark
+click "$config" 1530 1177  # "No" of the pop-up group
+click "$config" 2227 1747  # "Save"
+window wait "$main" 10 >/dev/null
+window gone "$config" 5
+[ "$(query "SELECT SE || '|' || pou || '|' || bou FROM ops")" = "1|2|9" ]
+wait_for "SELECT count(*) FROM updates" 5 1  # the first pass of the fresh main window
+
+click "$main" 4207 907
+window wait "$config" 10 >/dev/null
+click "$config" 330 2377  # "24 Hour"; the pointer stays over the window, which takes the key
+on_display xdotool key Return
+window wait "$main" 10 >/dev/null
+click "$main" 4207 907
+window wait "$config" 10 >/dev/null
+click "$config" 330 1177  # "30 Min."
+window close "$config"
+window wait "$main" 10 >/dev/null
+[ "$(query "SELECT SE || '|' || pou || '|' || bou FROM ops")" = "1|2|9" ]
+
+window close "$main"
+wait_for_exit
+[ "$status" = "0" ] || { echo "the program ended with status $status" >&2; cat "$work/program.log" >&2; exit 1; }
+echo "the settings were shown, saved once and left alone twice"
