@@ -3,6 +3,8 @@
 #include "platform/forms/FormRegistry.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
+#include "ui/viewers/AllLinksWindow.h"
+#include "ui/viewers/UpdatesWindow.h"
 
 namespace ui {
 
@@ -11,6 +13,10 @@ void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database&
     using platform::forms::FormRegistry;
     forms.define(windows::main,
                  [&](FormRegistry& registry) { return new MainWindow(registry, db, system); });
+    forms.define(windows::allLinks,
+                 [&](FormRegistry& registry) { return new AllLinksWindow(registry, db, system); });
+    forms.define(windows::updates,
+                 [&](FormRegistry& registry) { return new UpdatesWindow(registry, db, system); });
 }
 
 }  // namespace ui
