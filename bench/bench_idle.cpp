@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -80,6 +81,13 @@ private:
     platform::forms::Timer& m_timer;
 };
 
+// Presses a button of a shown window, as the operator would.
+void press(const QString& window, const char* button) {
+    if (platform::forms::Form* form = shownWindow(window)) {
+        form->findChild<QPushButton*>(QLatin1String(button))->click();
+    }
+}
+
 // What each phase does as it begins, in order; each then rests for the phase's time.
 struct PhaseStart {
     QString name;
@@ -95,6 +103,7 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir dir;
     const QString storePath = bench::makeLinkedStore(dir.path(), 20, QStringLiteral("8"));
+    bench::makeStoreWithUpdates(storePath, 20);
 
     TimerCount timers;
     QList<Phase> phases;
@@ -131,6 +140,16 @@ int main(int argc, char* argv[]) {
                  main->setWindowStateNormal();
              }
              quickWindows.show(QStringLiteral("quick"));
+         }},
+        {QStringLiteral("the All Links window open"),
+         [&] {
+             quickWindows.unload(QStringLiteral("quick"));
+             press(QStringLiteral("main"), "Command1");  // "View All links"
+         }},
+        {QStringLiteral("the Updates window open"),
+         [] {
+             press(QStringLiteral("all_link"), "Command4");  // "Back to Main"
+             press(QStringLiteral("main"), "Command2");      // "View Updates"
          }},
     };
 

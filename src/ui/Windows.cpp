@@ -6,6 +6,8 @@
 #include "ui/help/HelpWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ConfigWindow.h"
+#include "ui/viewers/AllLinksWindow.h"
+#include "ui/viewers/UpdatesWindow.h"
 
 namespace ui {
 
@@ -20,6 +22,10 @@ void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database&
                  [&](FormRegistry& registry) { return new HelpWindow(registry, system); });
     forms.define(windows::about,
                  [&](FormRegistry& registry) { return new AboutWindow(registry, system); });
+    forms.define(windows::allLinks,
+                 [&](FormRegistry& registry) { return new AllLinksWindow(registry, db, system); });
+    forms.define(windows::updates,
+                 [&](FormRegistry& registry) { return new UpdatesWindow(registry, db, system); });
 }
 
 }  // namespace ui

@@ -55,16 +55,19 @@ wait_for_exit() {
     pid=
 }
 
-# Runs xwindow.py on the program's display, once xvfb-run has given it one.
-window() {
+# Runs a command on the program's display, once xvfb-run has given it one.
+on_display() {
     local display="" tries=0
     while [ -z "$display" ] && [ $tries -lt 100 ]; do
         display=$(program_env DISPLAY)
         [ -n "$display" ] || sleep 0.1
         tries=$((tries + 1))
     done
-    DISPLAY=$display XAUTHORITY=$(program_env XAUTHORITY) python3 "$here/xwindow.py" "$@"
+    DISPLAY=$display XAUTHORITY=$(program_env XAUTHORITY) "$@"
 }
+
+# Runs xwindow.py on the program's display.
+window() { on_display python3 "$here/xwindow.py" "$@"; }
 
 # A variable of the program's own environment, as xvfb-run set it.
 program_env() {
@@ -76,11 +79,6 @@ program_env() {
             return
         fi
     done
-}
-
-# Runs a command on the program's display.
-on_display() {
-    DISPLAY=$(program_env DISPLAY) XAUTHORITY=$(program_env XAUTHORITY) "$@"
 }
 
 # Clicks the window titled $1 where a user would: at $2, $3 twips from its client area's corner.

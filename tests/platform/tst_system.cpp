@@ -52,6 +52,8 @@ private slots:
     void launchPlans_data();
     void launchPlans();
     void viewerGetsThePathAsOneArgumentWithoutShell();
+    void failedLaunchesSayWhy_data();
+    void failedLaunchesSayWhy();
     void messageBoxes_data();
     void messageBoxes();
     void beepsAreQueuedWithoutWaiting();
@@ -202,6 +204,46 @@ void TestSystem::viewerGetsThePathAsOneArgumentWithoutShell() {
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(result.readAll()), QStringLiteral("1\n") + target + u'\n');
     qputenv("PATH", oldPath);
+#else
+    QSKIP("the stand-in viewer is a shell script");
+#endif
+}
+
+void TestSystem::failedLaunchesSayWhy_data() {
+    QTest::addColumn<QByteArray>("viewerScript");
+    QTest::addColumn<QString>("because");
+    // The desktop's opener would start on a file that is not there and fail out of sight.
+    QTest::newRow("no viewer, no file") << QByteArray() << "There is no file";
+    QTest::newRow("a viewer that cannot run")
+        << QByteArray("#!/nonexistent/interpreter\n") << "No such file or directory";
+}
+
+void TestSystem::failedLaunchesSayWhy() {
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, viewerScript);
+    QFETCH(QString, because);
+    QTemporaryDir dir;
+    const QString viewer = dir.filePath(QStringLiteral("notepad.exe"));
+    if (!viewerScript.isEmpty()) {
+        QFile script(viewer);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(viewerScript);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    const QString target = dir.filePath(QStringLiteral("gone away.txt"));
+    QString message;
+    try {
+        DesktopSystem().startProgram(QStringLiteral("notepad.exe ") + target,
+                                     platform::kWindowStyleNormalFocus);
+    } catch (const platform::Error& error) {
+        message = error.message();
+    }
+    qputenv("PATH", oldPath);
+    QVERIFY2(message.contains(because), qPrintable(message));
+    QVERIFY2(message.contains(viewerScript.isEmpty() ? target : viewer), qPrintable(message));
 #else
     QSKIP("the stand-in viewer is a shell script");
 #endif

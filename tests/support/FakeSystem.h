@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/Error.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
 
@@ -19,6 +20,8 @@ public:
     // What the beeps sounded like: "b" a beep, "|" a pause.
     QString sounds;
     QStringList launches;
+    // When set, every launch fails with this reason.
+    QString launchFailure;
     struct Message {
         QString prompt;
         int code;
@@ -41,6 +44,9 @@ public:
     void pauseBeeps() override { sounds += u'|'; }
     void startProgram(const QString& commandLine, int /*windowStyle*/) override {
         launches << commandLine;
+        if (!launchFailure.isEmpty()) {
+            throw platform::Error(launchFailure);
+        }
     }
     int messageBox(const QString& prompt, int code, const QString& title) override {
         messages.append({prompt, code, title});

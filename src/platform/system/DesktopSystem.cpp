@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,12 +42,21 @@ void DesktopSystem::startProgram(const QString& commandLine, int /*windowStyle*/
     const LaunchPlan plan = planLaunch(
         commandLine, [](const QString& name) { return QStandardPaths::findExecutable(name); });
     switch (plan.kind) {
-        case LaunchPlan::Kind::RunProgram:
-            if (!QProcess::startDetached(plan.program, plan.arguments)) {
-                throw Error(QStringLiteral("Cannot start %1.").arg(plan.program));
+        case LaunchPlan::Kind::RunProgram: {
+            QProcess process;
+            process.setProgram(plan.program);
+            process.setArguments(plan.arguments);
+            if (!process.startDetached()) {
+                throw Error(QStringLiteral("Cannot start %1: %2.")
+                                .arg(plan.program, process.errorString()));
             }
             return;
+        }
         case LaunchPlan::Kind::OpenWithDesktop:
+            // The desktop's opener runs on its own and tells nobody of a file it cannot find.
+            if (!QFileInfo::exists(plan.document)) {
+                throw Error(QStringLiteral("There is no file \"%1\".").arg(plan.document));
+            }
             if (!QDesktopServices::openUrl(QUrl::fromLocalFile(plan.document))) {
                 throw Error(QStringLiteral("No application opens \"%1\".").arg(plan.document));
             }

@@ -6,18 +6,18 @@ namespace ui {
 
 // Read as the format it is in, so that the reader does not load every image plugin to probe
 // the file at start-up.
-QPixmap bmpPicture(const QString& resource) {
+QPixmap bitmapResource(const QString& resource) {
     QImageReader reader(resource, "BMP");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
 
 QPixmap bannerPicture() {
-    return bmpPicture(QStringLiteral(":/images/banner.bmp"));
+    return bitmapResource(QStringLiteral(":/images/banner.bmp"));
 }
 
 QIcon programIcon() {
-    return QIcon(bmpPicture(QStringLiteral(":/images/icon.bmp")));
+    return QIcon(bitmapResource(QStringLiteral(":/images/icon.bmp")));
 }
 
 }  // namespace ui

@@ -5,8 +5,8 @@
 
 namespace ui {
 
-// A picture kept among the program's resources as a BMP file.
-QPixmap bmpPicture(const QString& resource);
+// A picture kept as a BMP resource, read without probing other formats.
+QPixmap bitmapResource(const QString& resource);
 
 // The program's banner, 390 x 34 pixels in 24-bit colour, shown by the main and about windows.
 QPixmap bannerPicture();

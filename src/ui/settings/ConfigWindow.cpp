@@ -46,7 +46,7 @@ QString codeText(double code) {
 ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                            platform::System& system)
     : Form(registry, windows::config, system), Data1(db, store::table::ops) {
-    setUpWindow(kTitle, kWidth, kHeight, QIcon(bmpPicture(QStringLiteral(":/images/config.bmp"))));
+    setUpWindow(kTitle, kWidth, kHeight, QIcon(bitmapResource(QStringLiteral(":/images/config.bmp"))));
     useDesignFont(*this, kFontPixels);  // the narrowest options hold "10 Min."
 
     Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 3135, 2655));

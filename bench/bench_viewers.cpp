@@ -1,0 +1,153 @@
+// From a click on "View Updates" to the Updates window's first paint with its list filled, on a
+// store of 100,000 logged updates, against a bare query of the two columns into a list in a
+// window of the same size, shown and painted: the list reload's baseline with its window.
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "platform/forms/ListBox.h"
+#include "platform/system/DesktopSystem.h"
+#include "store/Store.h"
+#include "support/BenchSupport.h"
+#include "ui/WindowNames.h"
+#include "ui/Windows.h"
+
+namespace {
+
+using platform::forms::twipsRect;
+
+// Ends the wait at the first paint of a list that holds every entry.
+class FilledListPaint : public QObject {
+public:
+    explicit FilledListPaint(int entries) : m_entries(entries) {}
+
+    // Runs the start, then waits for the paint; returns the milliseconds from the start.
+    double measure(const std::function<void()>& start) {
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(60000, &loop, [] { qFatal("the list never painted full"); });
+        QElapsedTimer clock;
+        clock.start();
+        start();
+        std::fprintf(stderr, "sync %.1f ", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        loop.exec();
+        std::fprintf(stderr, "total %.1f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        m_loop = nullptr;
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_loop != nullptr) {
+            auto* list = qobject_cast<platform::forms::ListBox*>(watched->parent());
+            if (list != nullptr && watched == list->viewport() && list->ListCount() == m_entries) {
+                m_loop->quit();
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_entries;
+    QEventLoop* m_loop = nullptr;
+};
+
+// Lets the posted events run, a window's deletion among them.
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QPushButton* button(platform::forms::FormRegistry& windows, const QString& window,
+                    const char* name) {
+    return windows.loaded(window)->findChild<QPushButton*>(QLatin1String(name));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString spread(const std::vector<double>& values) {
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1 to %2 ms").arg(*least, 0, 'f', 1).arg(*most, 0, 'f', 1);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
+    bench::makeStoreWithUpdates(storePath, count);
+    auto db = store::openStore(storePath);
+    platform::DesktopSystem system;
+    platform::forms::FormRegistry windows(ui::windows::main);
+    ui::defineWindows(windows, *db, system);
+    windows.show(ui::windows::main);
+    settle(1500);  // the main window's first pass and paint
+
+    FilledListPaint painted(count);
+    application.installEventFilter(&painted);
+    SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
+
+    const auto openUpdates = [&] {
+        const double ms =
+            painted.measure([&] { button(windows, ui::windows::main, "Command2")->click(); });
+        button(windows, ui::windows::updates, "Command3")->click();  // "Back to Main"
+        settle(50);
+        return ms;
+    };
+    const auto bareList = [&] {
+        QWidget window;
+        const double ms = painted.measure([&] {
+            window.setFixedSize(platform::forms::twipsSize(6495, 2535));
+            auto* List1 = new platform::forms::ListBox(&window);
+            List1->setGeometry(twipsRect(120, 240, 4935, 1815));
+            window.show();
+            SQLite::Statement query(bare, "SELECT desc, path FROM updates");
+            QStringList descriptions;
+            QStringList paths;
+            while (query.executeStep()) {
+                descriptions << QString::fromUtf8(query.getColumn(0).getText());
+                paths << QString::fromUtf8(query.getColumn(1).getText());
+            }
+            List1->AddItems(descriptions);
+        });
+        window.hide();
+        settle(50);
+        return ms;
+    };
+
+    openUpdates();  // warms the caches of both
+    bareList();
+    std::vector<double> ours;
+    std::vector<double> baseline;
+    for (int run = 0; run < 9; ++run) {
+        ours.push_back(openUpdates());
+        baseline.push_back(bareList());
+    }
+    bench::printRow(QStringLiteral("open Updates to first full paint, %1").arg(count), median(ours),
+                    median(baseline), QStringLiteral("ms"), 1.5);
+    std::printf("|   runs: ours %s, baseline %s\n", qPrintable(spread(ours)),
+                qPrintable(spread(baseline)));
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "ui/viewers/AllLinksWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/ListBox.h"
+#include "store/Schema.h"
+#include "ui/WindowNames.h"
+#include "ui/viewers/ViewerIcons.h"
+
+namespace ui {
+
+AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                               platform::System& system)
+    : ViewerWindow(registry, db, system,
+                   {.name = windows::allLinks,
+                    .caption = QStringLiteral("All Link's"),
+                    .widthTwips = 5175,
+                    .heightTwips = 3135,
+                    .icon = allLinksIcon(),
+                    .table = store::table::link,
+                    .descField = store::field::Desc,
+                    .listHeightTwips = 2010,
+                    .pathBoxName = QStringLiteral("path_txt"),
+                    .pathTopTwips = 2280}) {
+    Command1 =
+        addButton(QStringLiteral("Command1"), QStringLiteral("View it"), 120, 2640, 1095, false);
+    Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Back to Main"), 3960, 2640,
+                         1095, true);
+    setDefaultButton(Command4);
+    fitFontToCaptions();
+
+    on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen link"),
+       [this] { List1_Click(); });
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command4, [this] { Command4_Click(); });
+}
+
+void AllLinksWindow::List1_Click() {
+    const int r = List1->ListIndex();
+    path_txt->setText(LinkPath.at(r + 1));
+    Data1.setAbsolutePosition(r);
+    Command1->setEnabled(true);
+}
+
+void AllLinksWindow::Command1_Click() {
+    OpenChosenFile();
+}
+
+void AllLinksWindow::Command4_Click() {
+    registry().BackToMain(this);
+}
+
+}  // namespace ui

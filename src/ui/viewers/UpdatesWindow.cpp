@@ -1,0 +1,113 @@
+#include "ui/viewers/UpdatesWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "platform/forms/ListBox.h"
+#include "store/Schema.h"
+#include "ui/WindowNames.h"
+#include "ui/viewers/ViewerIcons.h"
+
+namespace ui {
+
+namespace {
+
+const QString kDate = QStringLiteral("Date");
+const QString kTime = QStringLiteral("Time");
+
+// The stored stamp is an 8-character date, a blank and an 8-character time.
+constexpr qsizetype kStampPart = 8;
+
+}  // namespace
+
+UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                             platform::System& system)
+    : ViewerWindow(registry, db, system,
+                   {.name = windows::updates,
+                    .caption = QStringLiteral("Updates"),
+                    .widthTwips = 6495,
+                    .heightTwips = 2535,
+                    .icon = updatesIcon(),
+                    .table = store::table::updates,
+                    .descField = store::field::desc,
+                    .listHeightTwips = 1815,
+                    .pathBoxName = QStringLiteral("Text1"),
+                    .pathTopTwips = 2160}) {
+    Label2 = addStampLabel(QStringLiteral("Label2"), kDate, 240);
+    Label3 = addStampLabel(QStringLiteral("Label3"), kTime, 600);
+    Command1 =
+        addButton(QStringLiteral("Command1"), QStringLiteral("View It"), 5160, 1080, 1215, false);
+    Command2 =
+        addButton(QStringLiteral("Command2"), QStringLiteral("Remove it"), 5160, 1560, 1215, false);
+    Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Back to Main"), 5160, 2040,
+                         1215, true);
+    setDefaultButton(Command3);
+    fitFontToCaptions();
+
+    on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen update"),
+       [this] { List1_Click(); });
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command2, [this] { Command2_Click(); });
+    onClick(Command3, [this] { Command3_Click(); });
+}
+
+// The date and time of a chosen update: white, boxed, centred.
+QLabel* UpdatesWindow::addStampLabel(const QString& name, const QString& caption, int top) {
+    auto* label = new QLabel(caption, Frame1);
+    label->setObjectName(name);
+    label->setGeometry(platform::forms::twipsRect(5280, top, 975, 255));
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette white = label->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    label->setPalette(white);
+    return label;
+}
+
+void UpdatesWindow::List1_Click() {
+    const int r = List1->ListIndex();
+    Text1->setText(LinkPath.at(r + 1));
+    Command1->setEnabled(true);
+    Command2->setEnabled(true);
+    Data1.setAbsolutePosition(r);
+    const QString stamp = Data1.field(store::field::tid);
+    Label2->setText(stamp.left(kStampPart));
+    Label3->setText(stamp.right(kStampPart));
+}
+
+void UpdatesWindow::Command1_Click() {
+    OpenChosenFile();
+}
+
+void UpdatesWindow::Command2_Click() {
+    const auto nothingChosen = [this] {
+        Command1->setEnabled(false);
+        Command2->setEnabled(false);
+    };
+    Form::trapped(
+        [&] {
+            Label2->setText(kDate);
+            Label3->setText(kTime);
+            Text1->clear();
+            // The record set keeps the rows it opened on, so this is the update clicked, even
+            // when a pass has logged others since.
+            Data1.Delete();
+            ReloadList();
+            nothingChosen();
+        },
+        [&] {
+            List1->Clear();
+            Text1->clear();
+            nothingChosen();
+        });
+}
+
+void UpdatesWindow::Command3_Click() {
+    registry().BackToMain(this);
+}
+
+}  // namespace ui

@@ -1,0 +1,142 @@
+#include "ui/viewers/ViewerWindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "platform/forms/ListBox.h"
+#include "store/ReloadList.h"
+#include "store/Schema.h"
+#include "ui/ListWidgetBox.h"
+#include "ui/viewers/OpenInNotepad.h"
+
+namespace ui {
+
+namespace {
+
+using platform::forms::twipsRect;
+
+// Room kept free beside a caption: a button's frame and bevel, a pixel on each side inside a
+// label's box.
+constexpr int kButtonPadding = 8;
+constexpr int kLabelPadding = 2;
+constexpr int kSmallestPixelSize = 8;
+
+bool captionsFit(const QWidget& window, const QFontMetrics& metrics) {
+    const auto fits = [&](const QString& caption, const QRect& room, int padding) {
+        return metrics.horizontalAdvance(caption) <= room.width() - padding &&
+               metrics.height() <= room.height();
+    };
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!fits(button->text(), button->rect(), kButtonPadding)) {
+            return false;
+        }
+    }
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!fits(label->text(), label->contentsRect(), kLabelPadding)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                           platform::System& system, const Design& design)
+    : Form(registry, design.name, system),
+      Timer1(addTimer(QStringLiteral("Timer1"))),
+      Data1(db, design.table),
+      m_descField(design.descField) {
+    setUpWindow(design.caption, design.widthTwips, design.heightTwips, design.icon);
+    addRecordset(Data1);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Frame1->setGeometry(twipsRect(0, 0, design.widthTwips, design.heightTwips));
+
+    List1 = new platform::forms::ListBox(Frame1);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(120, 240, 4935, design.listHeightTwips));
+    List1->setAccessibleName(design.caption);
+
+    Label1 = new QLabel(QStringLiteral("Path :"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(120, design.pathTopTwips, 495, 285));
+    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label1->setIndent(1);
+
+    m_pathBox = new QLineEdit(Frame1);
+    m_pathBox->setObjectName(design.pathBoxName);
+    m_pathBox->setGeometry(twipsRect(600, design.pathTopTwips, 4455, 285));
+    m_pathBox->setReadOnly(true);
+    Label1->setBuddy(m_pathBox);
+    // The label's box reaches a pixel into the path box; drawn over it, it stays whole.
+    Label1->raise();
+
+    onTick(Timer1, [this] { Timer1_Timer(); });
+    on(List1, &platform::forms::ListBox::DblClick, QStringLiteral("Opening the chosen file"),
+       [this] { List1_DblClick(); });
+}
+
+QPushButton* ViewerWindow::addButton(const QString& name, const QString& caption, int left, int top,
+                                     int width, bool enabled) {
+    auto* button = new QPushButton(caption, Frame1);
+    button->setObjectName(name);
+    button->setGeometry(twipsRect(left, top, width, 375));
+    button->setAutoDefault(false);
+    button->setEnabled(enabled);
+    return button;
+}
+
+void ViewerWindow::fitFontToCaptions() {
+    QFont fitted = font();
+    for (int size = QFontInfo(fitted).pixelSize(); size >= kSmallestPixelSize; --size) {
+        fitted.setPixelSize(size);
+        if (captionsFit(*this, QFontMetrics(fitted))) {
+            break;
+        }
+    }
+    setFont(fitted);
+}
+
+void ViewerWindow::Form_Load() {
+    centreOnScreen();
+    Timer1.setInterval(platform::forms::Timer::kAsSoonAsPossibleMs);
+    ListPending = 1;
+}
+
+void ViewerWindow::Form_Unload() {
+    registry().BackToMain(this);
+}
+
+void ViewerWindow::ReloadList() {
+    ListWidgetBox list(*List1);
+    store::ReloadList(Data1, m_descField, store::field::path, LinkDesc, LinkPath, list);
+}
+
+void ViewerWindow::Timer1_Timer() {
+    // The list loads on the first tick only; a load that fails leaves it as it is, unsaid.
+    Form::trapped(
+        [this] {
+            if (ListPending == 1) {
+                ReloadList();
+            }
+            ListPending = 2;
+        },
+        [this] { ListPending = 2; });
+}
+
+void ViewerWindow::List1_DblClick() {
+    OpenChosenFile();
+}
+
+void ViewerWindow::OpenChosenFile() {
+    OpenInNotepad(*this, m_pathBox->text());
+}
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QIcon>
+
+#include "platform/db/Recordset.h"
+#include "platform/forms/Form.h"
+#include "store/SlotArray.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform::forms {
+class ListBox;
+}
+
+namespace ui {
+
+// What the All Links and Updates windows share: Frame1 filling the window, List1 with the
+// descriptions of a table's records, loaded by the first tick of Timer1, and "Path :" with the
+// locked path box below it, whose file a double-click opens in the text viewer. Each window
+// adds its own controls and steps.
+class ViewerWindow : public platform::forms::Form {
+    Q_OBJECT
+public:
+    void Timer1_Timer();
+    void List1_DblClick();
+
+    int ListPending = 1;
+    store::SlotArray<QString> LinkDesc;
+    store::SlotArray<QString> LinkPath;
+
+protected:
+    struct Design {
+        QString name;
+        QString caption;
+        int widthTwips;
+        int heightTwips;
+        QIcon icon;
+        QString table;
+        QString descField;
+        int listHeightTwips;
+        QString pathBoxName;
+        int pathTopTwips;
+    };
+    ViewerWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                 platform::System& system, const Design& design);
+
+    QPushButton* addButton(const QString& name, const QString& caption, int left, int top,
+                           int width, bool enabled);
+    // Once every control is there: the largest font, up to the window's own, at which every
+    // caption fits its control, since the places and sizes are fixed and some desktops' fonts
+    // are wider than others.
+    void fitFontToCaptions();
+
+    void Form_Load() override;
+    void Form_Unload() override;
+    void ReloadList();
+    void OpenChosenFile();
+
+    QFrame* Frame1;
+    platform::forms::ListBox* List1;
+    QLabel* Label1;
+    QLineEdit* m_pathBox;
+    platform::forms::Timer& Timer1;
+    platform::db::Recordset Data1;
+
+private:
+    QString m_descField;
+};
+
+}  // namespace ui
