@@ -2,6 +2,7 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
@@ -23,9 +24,16 @@ public:
     };
     QList<Message> messages;
     QQueue<int> answers;
+    // Runs before each file is measured, as another program may act at any moment.
+    std::function<void(const QString& path)> beforeFileLength;
 
     QString timeOfDay() override { return time; }
-    qint64 fileLength(const QString& path) override { return platform::fileLength(path); }
+    qint64 fileLength(const QString& path) override {
+        if (beforeFileLength) {
+            beforeFileLength(path);
+        }
+        return platform::fileLength(path);
+    }
     QString fileDateTime(const QString& path) override {
         return platform::fileDateTime(path, dateTimeFormat);
     }
