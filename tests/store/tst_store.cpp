@@ -13,6 +13,7 @@
 
 #include "platform/db/Database.h"
 #include "store/NumericValue.h"
+#include "store/SlotArray.h"
 #include "store/Store.h"
 #include "support/StoreFixture.h"
 
@@ -79,6 +80,7 @@ private slots:
     void missingTableIsMade();
     void missingSingleRecordIsMade();
     void missingFieldIsReported();
+    void slotArrayRefusesSlotsBelowOne();
     void nonDatabaseIsLeftUntouched_data();
     void nonDatabaseIsLeftUntouched();
     void readOnlyStoreIsRefusedUntouched_data();
@@ -215,6 +217,20 @@ void TestStore::missingFieldIsReported() {
         QVERIFY2(error.message().contains(QStringLiteral("\"dato\"")), qPrintable(error.message()));
     }
     QCOMPARE(fileBytes(path), before);
+}
+
+void TestStore::slotArrayRefusesSlotsBelowOne() {
+    store::SlotArray<QString> descriptions;
+    descriptions(1) = QStringLiteral("first");
+    descriptions(3) = QStringLiteral("third");
+    for (const qsizetype slot :
+         {qsizetype(0), qsizetype(-1), std::numeric_limits<qsizetype>::min()}) {
+        QVERIFY_THROWS_EXCEPTION(platform::Error, descriptions(slot) = QStringLiteral("wiped"));
+        QCOMPARE(descriptions.at(slot), QString());
+    }
+    QCOMPARE(descriptions.size(), 3);
+    QCOMPARE(descriptions.at(1), QStringLiteral("first"));
+    QCOMPARE(descriptions.at(3), QStringLiteral("third"));
 }
 
 void TestStore::nonDatabaseIsLeftUntouched_data() {
