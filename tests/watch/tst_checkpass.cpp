@@ -382,11 +382,13 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass_data() {
     QTest::addColumn<QString>("change");  // %1: the path of a file of 3 bytes
     QTest::addColumn<std::vector<Row>>("logged");
     QTest::addColumn<std::vector<Row>>("links");
+    QTest::addColumn<QString>("ny");
     struct Case {
         const char* name;
         QString change;
         std::vector<Row> logged;
         std::vector<Row> links;
+        QString ny = QStringLiteral("2");
     };
     // Links A, B and C were measured at 5 bytes; since then B grew to 9 and C shrank to 2.
     const Case cases[] = {
@@ -406,6 +408,14 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass_data() {
          "UPDATE link SET dato = '4' WHERE \"Desc\" = 'A'",
          {{"A", "4"}, {"B", "5"}, {"C", "5"}},
          {{"A", "5"}, {"B", "9"}, {"C", "2"}}},
+        // Another copy of the program logged both changes, and its operator has seen them.
+        {"both logged and seen elsewhere",
+         "UPDATE link SET dato = CASE \"Desc\" WHEN 'B' THEN '9' WHEN 'C' THEN '2' ELSE dato END;"
+         "INSERT INTO updates VALUES ('B', 'b', '5', 't'), ('C', 'c', '5', 't');"
+         "UPDATE temp SET ny = '1'",
+         {{"B", "5"}, {"C", "5"}},
+         {{"A", "5"}, {"B", "9"}, {"C", "2"}},
+         "1"},
     };
     const std::pair<Moment, const char*> moments[] = {
         {Moment::BetweenPasses, "between passes"},
@@ -414,7 +424,8 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass_data() {
     };
     for (const auto& [moment, when] : moments) {
         for (const Case& c : cases) {
-            QTest::addRow("%s, %s", c.name, when) << moment << c.change << c.logged << c.links;
+            QTest::addRow("%s, %s", c.name, when)
+                << moment << c.change << c.logged << c.links << c.ny;
         }
     }
 }
@@ -424,6 +435,7 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
     QFETCH(QString, change);
     QFETCH(std::vector<Row>, logged);
     QFETCH(std::vector<Row>, links);
+    QFETCH(QString, ny);
     StoreFixture store;
     QStringList files;
     for (const char* name : {"A", "B", "C"}) {
@@ -467,7 +479,8 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
     }
     QCOMPARE(store.rows(QStringLiteral("updates"), {"desc", "dato"}), logged);
     QCOMPARE(store.rows(QStringLiteral("link"), {"Desc", "dato"}), links);
-    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
+    QCOMPARE(watch.Data6.field(QStringLiteral("ny")), ny);  // as the blinking caption reads it
 }
 
 void TestCheckPass::twoCopiesOnOneStoreLogEachChangeOnce() {
