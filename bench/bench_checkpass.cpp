@@ -97,9 +97,6 @@ void measure(int count, int runs) {
     const auto markAllChanged = [&] {
         db->exec(QStringLiteral(
             "UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'"));
-        for (const char* table : {"link", "updates", "temp"}) {
-            db->noteTableWritten(QLatin1String(table));
-        }
         reopen();
     };
     const auto bareChangedPass = [&] {

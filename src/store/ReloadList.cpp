@@ -4,9 +4,14 @@
 
 namespace store {
 
-void ReloadList(platform::db::Recordset& records, const QString& descField,
-                const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ListBox& List1) {
+namespace {
+
+// Steps 1 to 4: fills the slots, ending on the last record; returns the record count.
+qsizetype readSlots(platform::db::Recordset& records, const QString& descField,
+                    const QString& pathField, SlotArray<QString>& LinkDesc,
+                    SlotArray<QString>& LinkPath) {
+    // The walk sees the table at one moment, and looks for other programs' commits once.
+    const platform::db::ReadTransaction snapshot(records.database());
     records.MoveLast();
     const qsizetype n = records.RecordCount();
     records.MoveFirst();
@@ -19,6 +24,15 @@ void ReloadList(platform::db::Recordset& records, const QString& descField,
             records.MoveNext();
         }
     }
+    return n;
+}
+
+}  // namespace
+
+void ReloadList(platform::db::Recordset& records, const QString& descField,
+                const QString& pathField, SlotArray<QString>& LinkDesc,
+                SlotArray<QString>& LinkPath, ListBox& List1) {
+    const qsizetype n = readSlots(records, descField, pathField, LinkDesc, LinkPath);
     QStringList entries;
     entries.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {

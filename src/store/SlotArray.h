@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <vector>
+
+#include "platform/Error.h"
 
 namespace store {
 
@@ -10,7 +13,12 @@ namespace store {
 template <typename T>
 class SlotArray {
 public:
+    // A slot below 1 (a list's index -1, plus one, when nothing is chosen) is an error for the
+    // caller's trap; the slots stay as they are.
     T& operator()(qsizetype slot) {
+        if (slot < 1) {
+            throw platform::Error(QStringLiteral("Subscript out of range: slot %1.").arg(slot));
+        }
         const auto index = static_cast<std::size_t>(slot - 1);
         if (index >= m_slots.size()) {
             m_slots.resize(index + 1);
@@ -18,11 +26,10 @@ public:
         return m_slots[index];
     }
 
-    // An empty value for a slot never filled.
+    // An empty value for a slot never filled, or one below 1.
     const T& at(qsizetype slot) const {
         static const T empty{};
-        const auto index = static_cast<std::size_t>(slot - 1);
-        return slot >= 1 && index < m_slots.size() ? m_slots[index] : empty;
+        return slot >= 1 && slot <= size() ? m_slots[static_cast<std::size_t>(slot - 1)] : empty;
     }
 
     qsizetype size() const { return static_cast<qsizetype>(m_slots.size()); }

@@ -1,12 +1,19 @@
 #include "store/Store.h"
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "platform/db/FieldIndex.h"
 #include "platform/system/Places.h"
 #include "store/Schema.h"
 
@@ -19,16 +26,51 @@ struct TableDefinition {
     QStringList fields;
     // The single record a table of options or flags holds, made when it is missing.
     QStringList firstValues;
+    // What the program appends, field by field: the same record twice, as the log holds a
+    // link once for each change, and one with every field empty that may be empty.
+    std::vector<QStringList> appended;
+    // What the program's edits write into these fields.
+    QStringList editedFields;
+    std::vector<QStringList> edited;
 };
 
-// The check interval 12 hours, pop-up and beep on: what the settings window shows at first.
+// Stands for a path of this system in the records tried: the store's own.
+const QString kPathMark = QStringLiteral("<path>");
+// A file's date and time, in the form the program writes it.
+const QString kDateTime = QStringLiteral("01/01/26 00:00:00");
+
+// The first options are the check interval 12 hours, pop-up and beep on: what the settings
+// window shows at first.
 const TableDefinition kTables[] = {
-    {table::link, {field::Desc, field::path, field::dato, field::tid}, {}},
-    {table::updates, {field::desc, field::path, field::dato, field::tid}, {}},
+    {table::link,
+     {field::Desc, field::path, field::dato, field::tid},
+     {},
+     {{QStringLiteral("Board news"), kPathMark, QStringLiteral("1234"), kDateTime},
+      {QStringLiteral("Board news"), kPathMark, QStringLiteral("1234"), kDateTime},
+      {QString(), kPathMark, QString(), QString()}},
+     {field::Desc, field::dato},
+     {{QString(), QStringLiteral("0")}, {QStringLiteral("News"), QStringLiteral("98765")}}},
+    {table::updates,
+     {field::desc, field::path, field::dato, field::tid},
+     {},
+     {{QStringLiteral("Board news"), kPathMark, QStringLiteral("1234"), kDateTime},
+      {QStringLiteral("Board news"), kPathMark, QStringLiteral("1234"), kDateTime},
+      {QString(), kPathMark, QString(), QString()}},
+     {},
+     {}},
     {table::ops,
      {field::SE, field::pou, field::bou},
-     {QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("1")}},
-    {table::temp, {field::ny}, {flag::noNewUpdates}},
+     {QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("1")},
+     {},
+     {field::SE, field::pou, field::bou},
+     {{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+      {QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("2")}}},
+    {table::temp,
+     {field::ny},
+     {flag::noNewUpdates},
+     {},
+     {field::ny},
+     {{flag::newUpdates}, {flag::noNewUpdates}}},
 };
 
 using platform::db::Database;
@@ -71,23 +113,78 @@ QString createSql(const TableDefinition& table) {
         .arg(Database::quoted(table.name), columns.join(u", "));
 }
 
-QString insertSql(const TableDefinition& table) {
-    QStringList names;
-    QStringList values;
-    for (qsizetype i = 0; i < table.fields.size(); ++i) {
-        names << Database::quoted(table.fields[i]);
-        values << QLatin1Char('\'') + table.firstValues[i] + QLatin1Char('\'');
+QStringList quotedNames(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names) {
+        quoted << Database::quoted(name);
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(Database::quoted(table.name), names.join(u", "), values.join(u", "));
+    return quoted;
 }
 
-bool hasRecord(Database& db, const QString& name) {
-    return platform::db::sqliteCall(QStringLiteral("Cannot read table %1").arg(name), [&] {
-        const platform::db::Query held =
-            db.prepared(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Database::quoted(name)));
-        SQLite::Statement& query = *held;
-        return query.executeStep();
+QString insertSql(const TableDefinition& table) {
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(Database::quoted(table.name), quotedNames(table.fields).join(u", "),
+             QStringList(table.fields.size(), QStringLiteral("?")).join(u", "));
+}
+
+// The field a refusal of the store is about: one that SQLite's message names, as
+// "table.field" or as a word of a constraint.
+QString fieldNamedIn(const QString& message, const QString& table, const QStringList& fields) {
+    for (const QString& name : fields) {
+        if (message.contains(table + u'.' + name, Qt::CaseInsensitive)) {
+            return name;
+        }
+    }
+    for (const QString& name : fields) {
+        const QRegularExpression word(
+            QStringLiteral("(^|[^\\w])%1($|[^\\w])").arg(QRegularExpression::escape(name)),
+            QRegularExpression::CaseInsensitiveOption);
+        if (word.match(message).hasMatch()) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+// One of the program's own writes to a table, its values bound, then the key of the row it
+// edits, if any. A table that refuses it cannot keep what the program writes, so the store is
+// refused, naming the table and, where SQLite names it, the field. Returns the key of the row
+// written.
+qint64 tryWrite(Database& db, const QString& path, const QString& table, const QString& sql,
+                const QStringList& values, std::optional<qint64> key = std::nullopt) {
+    try {
+        SQLite::Statement statement(db.handle(), sql.toStdString());
+        for (int i = 0; i < values.size(); ++i) {
+            statement.bind(i + 1, values[i].toStdString());
+        }
+        if (key) {
+            statement.bind(static_cast<int>(values.size()) + 1, static_cast<int64_t>(*key));
+        }
+        statement.exec();
+        return db.handle().getLastInsertRowid();
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode();
+        const QString message = QString::fromUtf8(e.what());
+        if (code != SQLITE_CONSTRAINT && code != SQLITE_MISMATCH && code != SQLITE_ERROR) {
+            throw platform::Error(message, e.getExtendedErrorCode());
+        }
+        const QString field = fieldNamedIn(message, table, db.columnNames(table));
+        const QString where =
+            field.isEmpty() ? QString() : QStringLiteral(" in field \"%1\"").arg(field);
+        fail(path,
+             QStringLiteral("its table \"%1\" refuses what the program writes%2 (%3).")
+                 .arg(table, where, message),
+             e.getExtendedErrorCode());
+    }
+}
+
+std::optional<qint64> firstKey(Database& db, const QString& table) {
+    return platform::db::sqliteCall(QStringLiteral("Cannot read table %1").arg(table), [&] {
+        const platform::db::Query query =
+            db.prepared(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1")
+                            .arg(Database::quoted(table)));
+        return query->executeStep() ? std::optional<qint64>(query->getColumn(0).getInt64())
+                                    : std::nullopt;
     });
 }
 
@@ -99,23 +196,47 @@ bool completeSchema(Database& db, const QString& path) {
             db.exec(createSql(table));
             changed = true;
         } else {
-            QStringList present;
-            for (const QString& column : db.columnNames(table.name)) {
-                present << column.toCaseFolded();
-            }
+            const QStringList present = db.columnNames(table.name);
             for (const QString& name : table.fields) {
-                if (!present.contains(name.toCaseFolded())) {
+                const bool found = std::any_of(
+                    present.begin(), present.end(),
+                    [&](const QString& column) { return platform::db::sameName(column, name); });
+                if (!found) {
                     fail(path, QStringLiteral("its table \"%1\" has no field \"%2\".")
                                    .arg(table.name, name));
                 }
             }
         }
-        if (!table.firstValues.isEmpty() && !hasRecord(db, table.name)) {
-            db.exec(insertSql(table));
+        if (!table.firstValues.isEmpty() && !firstKey(db, table.name)) {
+            tryWrite(db, path, table.name, insertSql(table), table.firstValues);
             changed = true;
         }
     }
     return changed;
+}
+
+// Writes each table as the program will, then undoes it: a table that takes the program's
+// records today takes them at every pass and every save.
+void tryTheProgramsWrites(Database& db, const QString& path) {
+    const QString storeText = QDir::toNativeSeparators(path);
+    db.exec(QStringLiteral("SAVEPOINT probe"));
+    for (const TableDefinition& table : kTables) {
+        std::optional<qint64> edited = firstKey(db, table.name);
+        for (QStringList values : table.appended) {
+            values.replaceInStrings(kPathMark, storeText);
+            edited = tryWrite(db, path, table.name, insertSql(table), values);
+        }
+        if (!edited || table.edited.empty()) {
+            continue;
+        }
+        const QString update =
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                .arg(Database::quoted(table.name), quotedNames(table.editedFields).join(u" = ?, "));
+        for (const QStringList& values : table.edited) {
+            tryWrite(db, path, table.name, update, values, edited);
+        }
+    }
+    db.exec(QStringLiteral("ROLLBACK TO probe; RELEASE probe"));
 }
 
 }  // namespace
@@ -151,7 +272,9 @@ std::unique_ptr<Database> openStore(const QString& path) {
             fail(path, QStringLiteral("its folder cannot be written."), SQLITE_READONLY);
         }
         db->beginImmediate();
-        if (completeSchema(*db, path)) {
+        const bool completed = completeSchema(*db, path);
+        tryTheProgramsWrites(*db, path);
+        if (completed) {
             db->commit();
         } else {
             db->rollback();

@@ -101,13 +101,17 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window) {
     platform::db::Database& db = records.Data3.database();
-    // Every pass walks every link twice; the links stay read between passes.
+    // Every pass walks every link twice; the links stay read between passes while the store
+    // says nobody changed them.
     records.Data3.setReadAhead(Recordset::kWholeTable);
     bool inTransaction = false;
     bool alert = false;
     try {
         db.beginImmediate();
         inTransaction = true;
+        // Now that no other program can write, the links are taken as they stand: a link that
+        // another program deleted is not part of the pass, one it appended is.
+        records.Data3.Requery();
         const qsizetype n = measure(records.Data3, state, system);
         logChanges(records, state, system, n);
         if (state.UpdatesFound == 2) {

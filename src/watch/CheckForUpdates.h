@@ -43,9 +43,10 @@ struct CheckState {
 };
 
 // Measures every linked file, logs each whose length changed, refreshes its stored length and
-// alerts the operator. One write transaction: a second program on the store never interleaves
-// with it, and what it saved stays saved when a failure ends it early. Shows nothing, returns
-// nothing; a failure simply ends the pass.
+// alerts the operator. One write transaction, begun before the first read: a second program on
+// the store never interleaves with it, the pass compares against the links as they stand once it
+// holds the store, and what it saved stays saved when a failure ends it early. Shows nothing,
+// returns nothing; a failure simply ends the pass.
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window);
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QtTest>
+#include <array>
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
@@ -61,8 +62,15 @@ private slots:
     void readsLeaveTheStoreFreeForOtherPrograms();
     void savedFieldReadsBackAsTheStoreKeepsIt_data();
     void savedFieldReadsBackAsTheStoreKeepsIt();
-    void anotherProgramsWriteIsSeenOnTheNextWalk_data();
-    void anotherProgramsWriteIsSeenOnTheNextWalk();
+    void anotherProgramsCommitIsSeenByTheNextRead_data();
+    void anotherProgramsCommitIsSeenByTheNextRead();
+    void writesOfTheConnectionItselfAreSeen_data();
+    void writesOfTheConnectionItselfAreSeen();
+    void savesUndoneByARollbackAreNotReadBack();
+    void requeryTakesTheTableAsItStands();
+    void fieldNamesAreMatchedAsTheStoreMatchesThem_data();
+    void fieldNamesAreMatchedAsTheStoreMatchesThem();
+    void fieldNameInAReusedBufferIsLookedUpAgain();
 };
 
 void TestRecordset::emptyTableFailsEveryMoveAndRead() {
@@ -387,29 +395,177 @@ void TestRecordset::savedFieldReadsBackAsTheStoreKeepsIt() {
              QStringLiteral("<2 rows>"));
 }
 
-void TestRecordset::anotherProgramsWriteIsSeenOnTheNextWalk_data() {
+void TestRecordset::anotherProgramsCommitIsSeenByTheNextRead_data() {
     QTest::addColumn<qsizetype>("readAhead");
-    QTest::newRow("blocks") << qsizetype(256);
-    QTest::newRow("whole table") << Recordset::kWholeTable;
+    QTest::addColumn<bool>("inWriteTransaction");
+    QTest::newRow("blocks") << qsizetype(256) << false;
+    QTest::newRow("whole table") << Recordset::kWholeTable << false;
+    QTest::newRow("blocks, write transaction begun after the commit") << qsizetype(256) << true;
+    QTest::newRow("whole table, write transaction begun after the commit")
+        << Recordset::kWholeTable << true;
 }
 
-void TestRecordset::anotherProgramsWriteIsSeenOnTheNextWalk() {
+void TestRecordset::anotherProgramsCommitIsSeenByTheNextRead() {
     QFETCH(qsizetype, readAhead);
+    QFETCH(bool, inWriteTransaction);
     StoreFixture fixture;
     addLinks(fixture, 3);
     Recordset links(fixture.db(), kLink);
     links.setReadAhead(readAhead);
     links.open();
     QCOMPARE(walk(links), (QStringList{"link 1", "link 2", "link 3"}));
+    links.setAbsolutePosition(1);
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 2"));
 
     SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("UPDATE link SET \"Desc\" = 'changed elsewhere' WHERE rowid = 2");
+    other.exec("UPDATE link SET \"Desc\" = 'first, changed' WHERE rowid = 1");
     other.exec("DELETE FROM link WHERE rowid = 3");
-    links.MoveFirst();
-    links.MoveNext();
+    if (inWriteTransaction) {
+        fixture.db().beginImmediate();
+    }
+    // A record set that stands still, as the flags record under a blinking caption does.
     QCOMPARE(links.field(kDesc), QStringLiteral("changed elsewhere"));
     links.MoveNext();
     QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
+    links.MoveFirst();
+    QCOMPARE(links.field(kDesc), QStringLiteral("first, changed"));
+    QCOMPARE(links.RecordCount(), 3);  // the keys stay those of the opening
+    if (inWriteTransaction) {
+        fixture.db().commit();
+    }
+    other.exec("UPDATE link SET \"Desc\" = 'again' WHERE rowid = 1");
+    QCOMPARE(links.field(kDesc), QStringLiteral("again"));
+}
+
+void TestRecordset::writesOfTheConnectionItselfAreSeen_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("desc");  // empty: the record is gone
+    QTest::newRow("plain SQL edit") << "UPDATE link SET \"Desc\" = 'edited' WHERE rowid = 1"
+                                    << "edited";
+    QTest::newRow("every row deleted at once") << "DELETE FROM link"
+                                               << "";
+    QTest::newRow("table dropped") << "DROP TABLE link"
+                                   << "";
+    QTest::newRow("table made again")
+        << "DROP TABLE link; CREATE TABLE link (Desc, path, dato, tid)"
+        << "";
+}
+
+void TestRecordset::writesOfTheConnectionItselfAreSeen() {
+    QFETCH(QString, sql);
+    QFETCH(QString, desc);
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    links.setReadAhead(Recordset::kWholeTable);
+    links.open();
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 1"));
+    fixture.db().exec(sql);
+    if (desc.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
+    } else {
+        QCOMPARE(links.field(kDesc), desc);
+    }
+}
+
+void TestRecordset::savesUndoneByARollbackAreNotReadBack() {
+    StoreFixture fixture;
+    addLinks(fixture, 2);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 1"));
+    fixture.db().beginImmediate();
+    links.Edit();
+    links.setField(kDesc, QStringLiteral("undone"));
+    links.Update();
+    QCOMPARE(links.field(kDesc), QStringLiteral("undone"));
+    fixture.db().rollback();
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 1"));
+}
+
+void TestRecordset::requeryTakesTheTableAsItStands() {
+    StoreFixture fixture;
+    addLinks(fixture, 3);
+    Recordset links(fixture.db(), kLink);
+    int repositions = 0;
+    links.onReposition = [&] { ++repositions; };
+    links.open();
+    links.MoveLast();
+    QCOMPARE(links.field(kDesc), QStringLiteral("link 3"));
+
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("DELETE FROM link WHERE rowid = 2");
+    other.exec("INSERT INTO link (\"Desc\") VALUES ('appended elsewhere')");
+    other.exec("UPDATE link SET \"Desc\" = 'edited elsewhere' WHERE rowid = 3");
+    // The keys stay as opened until asked again.
+    links.setAbsolutePosition(1);
+    QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
+    repositions = 0;
+    links.Requery();
+    QCOMPARE(repositions, 1);
+    QCOMPARE(links.AbsolutePosition(), 0);
+    QCOMPARE(links.RecordCount(), 3);
+    QCOMPARE(walk(links), (QStringList{"link 1", "edited elsewhere", "appended elsewhere"}));
+
+    other.exec("DELETE FROM link");
+    links.Requery();
+    QCOMPARE(links.RecordCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(Error, links.field(kDesc));
+    QVERIFY_THROWS_EXCEPTION(Error, links.MoveFirst());
+}
+
+void TestRecordset::fieldNamesAreMatchedAsTheStoreMatchesThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");  // empty: there is no such field
+    QTest::newRow("as made") << "Desc"
+                             << "d";
+    QTest::newRow("upper case") << "DESC"
+                                << "d";
+    QTest::newRow("mixed case") << "pAtH"
+                                << "p";
+    QTest::newRow("other letters keep their case") << "ünï"
+                                                   << "small";
+    QTest::newRow("capital other letters") << "Ünï"
+                                           << "capital";
+    QTest::newRow("unknown") << "dat"
+                             << "";
+    QTest::newRow("longer") << "datoo"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestRecordset::fieldNamesAreMatchedAsTheStoreMatchesThem() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    StoreFixture fixture;
+    // The store folds the case of ASCII letters only: "Ü" and "ü" are two names.
+    fixture.db().exec(
+        QStringLiteral("CREATE TABLE named (Desc, path, dato, \"Ünï\", \"ünï\");"
+                       "INSERT INTO named VALUES ('d', 'p', '7', 'capital', 'small')"));
+    Recordset named(fixture.db(), QStringLiteral("named"));
+    named.open();
+    if (value.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Error, named.field(name));
+    } else {
+        QCOMPARE(named.field(name), value);
+    }
+}
+
+void TestRecordset::fieldNameInAReusedBufferIsLookedUpAgain() {
+    StoreFixture fixture;
+    addLinks(fixture, 1);
+    Recordset links(fixture.db(), kLink);
+    links.open();
+    // A name whose text lies in a buffer that later holds another name of the same length.
+    std::array<char16_t, 4> buffer = {u'p', u'a', u't', u'h'};
+    const auto name = [&] {
+        return QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), 4);
+    };
+    QCOMPARE(links.field(name()), QStringLiteral("/p/1"));
+    buffer = {u'd', u'a', u't', u'o'};
+    QCOMPARE(links.field(name()), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Database.h>
+
 #include <QtTest>
 
 #include "platform/Error.h"
@@ -40,6 +42,7 @@ private slots:
     void emptyTableLeavesListAndSlotsAsTheyWere();
     void moreThanAThousandRecordsLoadInFull();
     void updatesTableReadsItsOwnDescField();
+    void reloadSeesOtherProgramsAndLeavesThemTheStore();
 };
 
 void TestReloadList::oneRecordMapsToSlotOneAndPositionZero() {
@@ -127,6 +130,28 @@ void TestReloadList::updatesTableReadsItsOwnDescField() {
     store::ReloadList(updates, QStringLiteral("desc"), kPath, desc, path, box);
     QCOMPARE(box.entries, QStringList{"logged"});
     QCOMPARE(path.at(1), QStringLiteral("/u"));
+}
+
+void TestReloadList::reloadSeesOtherProgramsAndLeavesThemTheStore() {
+    StoreFixture fixture;
+    fixture.addLink(QStringLiteral("a"), QStringLiteral("/a"), QStringLiteral("1"));
+    fixture.addLink(QStringLiteral("b"), QStringLiteral("/b"), QStringLiteral("1"));
+    LinkList list(fixture);
+    list.reload();
+    // Another program, which does not wait at all, edits and appends between two reloads.
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec(
+        "BEGIN EXCLUSIVE; UPDATE link SET \"Desc\" = 'a, edited' WHERE rowid = 1;"
+        "INSERT INTO link (\"Desc\") VALUES ('appended'); COMMIT");
+    list.reload();
+    QCOMPARE(list.List1.entries, (QStringList{"a, edited", "b"}));
+    other.exec("BEGIN EXCLUSIVE; DELETE FROM link; COMMIT");
+
+    // A reload that fails leaves the store as free as one that succeeds.
+    list.records.open();
+    QVERIFY_THROWS_EXCEPTION(platform::Error, list.reload());
+    QVERIFY(!fixture.db().inTransaction());
+    other.exec("BEGIN EXCLUSIVE; INSERT INTO link (\"Desc\") VALUES ('new'); COMMIT");
 }
 
 QTEST_GUILESS_MAIN(TestReloadList)

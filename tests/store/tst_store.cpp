@@ -12,7 +12,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "store/NumericValue.h"
+#include "store/SlotArray.h"
 #include "store/Store.h"
 #include "support/StoreFixture.h"
 
@@ -79,6 +81,11 @@ private slots:
     void missingTableIsMade();
     void missingSingleRecordIsMade();
     void missingFieldIsReported();
+    void tablesAndFieldsInAnotherCaseAreFound_data();
+    void tablesAndFieldsInAnotherCaseAreFound();
+    void tablesMustTakeTheProgramsRecords_data();
+    void tablesMustTakeTheProgramsRecords();
+    void slotArrayRefusesSlotsBelowOne();
     void nonDatabaseIsLeftUntouched_data();
     void nonDatabaseIsLeftUntouched();
     void readOnlyStoreIsRefusedUntouched_data();
@@ -215,6 +222,142 @@ void TestStore::missingFieldIsReported() {
         QVERIFY2(error.message().contains(QStringLiteral("\"dato\"")), qPrintable(error.message()));
     }
     QCOMPARE(fileBytes(path), before);
+}
+
+void TestStore::tablesAndFieldsInAnotherCaseAreFound_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("tables in capitals") << QStringLiteral(
+        "CREATE TABLE LINK (Desc, path, dato, tid); CREATE TABLE UPDATES (desc, path, dato, tid);"
+        "CREATE TABLE OPS (SE, pou, bou); CREATE TABLE TEMP (ny);");
+    QTest::newRow("tables capitalised") << QStringLiteral(
+        "CREATE TABLE Link (Desc, path, dato, tid); CREATE TABLE Updates (desc, path, dato, tid);"
+        "CREATE TABLE Ops (SE, pou, bou); CREATE TABLE Temp (ny);");
+    QTest::newRow("fields in other cases") << QStringLiteral(
+        "CREATE TABLE link (DESC, PATH, Dato, TiD); CREATE TABLE updates (Desc, Path, DATO, tid);"
+        "CREATE TABLE ops (se, POU, Bou); CREATE TABLE temp (NY);");
+}
+
+void TestStore::tablesAndFieldsInAnotherCaseAreFound() {
+    QFETCH(QString, script);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, script + QStringLiteral(
+                                  "INSERT INTO link VALUES ('news', '/bbs/news.txt', '12', 't');"
+                                  "INSERT INTO ops VALUES ('3', '2', '2');"
+                                  "INSERT INTO temp VALUES ('2');"));
+    const QByteArray before = fileBytes(path);
+    auto db = store::openStore(path);
+    QCOMPARE(fileBytes(path), before);
+    platform::db::Recordset links(*db, QStringLiteral("link"));
+    platform::db::Recordset flags(*db, QStringLiteral("temp"));
+    links.open();
+    flags.open();
+    QCOMPARE(links.field(QStringLiteral("Desc")), QStringLiteral("news"));
+    QCOMPARE(links.field(QStringLiteral("dato")), QStringLiteral("12"));
+    QCOMPARE(flags.field(QStringLiteral("ny")), QStringLiteral("2"));
+}
+
+void TestStore::tablesMustTakeTheProgramsRecords_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("table");  // empty: the store is taken
+    QTest::addColumn<QString>("field");
+    const QString link = QStringLiteral("CREATE TABLE link (Desc, path, dato, tid);");
+    const QString updates = QStringLiteral("CREATE TABLE updates (desc, path, dato, tid);");
+    const QString ops = QStringLiteral("CREATE TABLE ops (SE, pou, bou);");
+    const QString temp = QStringLiteral("CREATE TABLE temp (ny);");
+    const QString opsRecord = QStringLiteral("INSERT INTO ops VALUES ('6', '1', '1');");
+    const QString tempRecord = QStringLiteral("INSERT INTO temp VALUES ('1');");
+    const QString records = opsRecord + tempRecord;
+    QTest::newRow("extra nullable and defaulted fields")
+        << link + ops + temp + records +
+               QStringLiteral(
+                   "CREATE TABLE updates (desc, path, dato, tid, note TEXT,"
+                   " seen INTEGER NOT NULL DEFAULT 0, kind CHECK (kind IN ('a','b')));")
+        << ""
+        << "";
+    QTest::newRow("numbers in numeric fields")
+        << updates + temp +
+               QStringLiteral(
+                   "CREATE TABLE link (Desc TEXT, path TEXT, dato INTEGER, tid TEXT);"
+                   "CREATE TABLE ops (SE INTEGER CHECK (SE BETWEEN 0 AND 9), pou, bou);") +
+               records
+        << ""
+        << "";
+    QTest::newRow("not null without default")
+        << link + ops + temp + records +
+               QStringLiteral("CREATE TABLE updates (desc, path, dato, tid, seen NOT NULL);")
+        << "updates"
+        << "seen";
+    QTest::newRow("check on a length")
+        << updates + ops + temp + records +
+               QStringLiteral("CREATE TABLE link (Desc, path, dato CHECK (dato <> ''), tid);")
+        << "link"
+        << "dato";
+    QTest::newRow("strict integer length")
+        << updates + ops + temp + records +
+               QStringLiteral(
+                   "CREATE TABLE link (Desc TEXT, path TEXT, dato INTEGER, tid TEXT) STRICT;")
+        << "link"
+        << "dato";
+    QTest::newRow("strict blob flag")
+        << link + updates + ops + opsRecord +
+               QStringLiteral(
+                   "CREATE TABLE temp (ny BLOB) STRICT; INSERT INTO temp VALUES (x'31');")
+        << "temp"
+        << "ny";
+    QTest::newRow("options as words")
+        << link + updates + temp + tempRecord +
+               QStringLiteral(
+                   "CREATE TABLE ops (SE, pou CHECK (pou IN ('yes', 'no')), bou);"
+                   "INSERT INTO ops VALUES ('6', 'yes', 'no');")
+        << "ops"
+        << "pou";
+    QTest::newRow("one record per file in the log")
+        << link + ops + temp + records +
+               QStringLiteral("CREATE TABLE updates (desc, path UNIQUE, dato, tid);")
+        << "updates"
+        << "path";
+    QTest::newRow("missing record refused")
+        << link + updates + temp + tempRecord +
+               QStringLiteral("CREATE TABLE ops (SE, pou, bou, since NOT NULL);")
+        << "ops"
+        << "since";
+}
+
+void TestStore::tablesMustTakeTheProgramsRecords() {
+    QFETCH(QString, script);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, script);
+    const QByteArray before = fileBytes(path);
+    try {
+        store::openStore(path);
+        QVERIFY2(table.isEmpty(), "a store that refuses the program's records was taken");
+    } catch (const StoreError& error) {
+        QVERIFY2(!table.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("table \"%1\"").arg(table)),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("field \"%1\"").arg(field)),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
+}
+
+void TestStore::slotArrayRefusesSlotsBelowOne() {
+    store::SlotArray<QString> descriptions;
+    descriptions(1) = QStringLiteral("first");
+    descriptions(3) = QStringLiteral("third");
+    for (const qsizetype slot :
+         {qsizetype(0), qsizetype(-1), std::numeric_limits<qsizetype>::min()}) {
+        QVERIFY_THROWS_EXCEPTION(platform::Error, descriptions(slot) = QStringLiteral("wiped"));
+        QCOMPARE(descriptions.at(slot), QString());
+    }
+    QCOMPARE(descriptions.size(), 3);
+    QCOMPARE(descriptions.at(1), QStringLiteral("first"));
+    QCOMPARE(descriptions.at(3), QStringLiteral("third"));
 }
 
 void TestStore::nonDatabaseIsLeftUntouched_data() {

@@ -31,9 +31,16 @@ public:
     QQueue<int> answers;
     // Runs while a box is open, as the event loop of a real modal box would.
     std::function<void()> whileBoxOpen;
+    // Runs before each file is measured, as another program may act at any moment.
+    std::function<void(const QString& path)> beforeFileLength;
 
     QString timeOfDay() override { return time; }
-    qint64 fileLength(const QString& path) override { return platform::fileLength(path); }
+    qint64 fileLength(const QString& path) override {
+        if (beforeFileLength) {
+            beforeFileLength(path);
+        }
+        return platform::fileLength(path);
+    }
     QString fileDateTime(const QString& path) override {
         return platform::fileDateTime(path, dateTimeFormat);
     }

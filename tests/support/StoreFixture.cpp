@@ -34,7 +34,6 @@ void StoreFixture::insert(const QString& table, const QStringList& fields,
         statement.bind(i + 1, values[i].toStdString());
     }
     statement.exec();
-    m_db->noteTableWritten(table);
 }
 
 void StoreFixture::addLink(const QString& desc, const QString& path, const QString& dato,
@@ -51,12 +50,10 @@ void StoreFixture::setOption(const QString& field, const QString& value) {
     SQLite::Statement& statement = *held;
     statement.bind(1, value.toStdString());
     statement.exec();
-    m_db->noteTableWritten(QStringLiteral("ops"));
 }
 
-void StoreFixture::exec(const QString& table, const QString& sql) {
+void StoreFixture::exec(const QString& /*table*/, const QString& sql) {
     m_db->exec(sql);
-    m_db->noteTableWritten(table);
 }
 
 std::vector<Row> StoreFixture::rows(const QString& table, const QStringList& fields) {

@@ -28,7 +28,8 @@ public:
     void addLink(const QString& desc, const QString& path, const QString& dato,
                  const QString& tid = QStringLiteral("01/01/26 00:00:00"));
     void setOption(const QString& field, const QString& value);
-    // Plain SQL that writes the given table, as another window's record set would.
+    // Plain SQL that writes the named table, as another window's record set would; the record
+    // sets on it see the change as they see any other.
     void exec(const QString& table, const QString& sql);
     std::vector<Row> rows(const QString& table, const QStringList& fields);
     QString single(const QString& table, const QString& field);

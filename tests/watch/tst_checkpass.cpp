@@ -1,7 +1,12 @@
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <QProcess>
 #include <QtTest>
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "store/Store.h"
 #include "support/FakeSystem.h"
 #include "support/StoreFixture.h"
 #include "watch/CheckForUpdates.h"
@@ -24,11 +29,12 @@ const QString kLinkTid = QStringLiteral("01/01/26 08:00:00");
 
 // The main window's side of a pass: its record sets, its state, the fake system and window.
 struct Watch {
-    explicit Watch(StoreFixture& store)
-        : Data3(store.db(), QStringLiteral("link")),
-          Data4(store.db(), QStringLiteral("updates")),
-          Data5(store.db(), QStringLiteral("ops")),
-          Data6(store.db(), QStringLiteral("temp")) {
+    explicit Watch(StoreFixture& store) : Watch(store.db()) {}
+    explicit Watch(platform::db::Database& db)
+        : Data3(db, QStringLiteral("link")),
+          Data4(db, QStringLiteral("updates")),
+          Data5(db, QStringLiteral("ops")),
+          Data6(db, QStringLiteral("temp")) {
         reopen();
     }
     void reopen() {
@@ -54,6 +60,28 @@ void rewrite(const QString& path, qint64 length) {
     file.write(QByteArray(static_cast<qsizetype>(length), 'y'));
 }
 
+// When another program's commit reaches the store, as seen from a pass.
+enum class Moment {
+    BetweenPasses,
+    // It holds the store's write lock as the pass begins, and commits while the pass waits.
+    WhileThePassWaits,
+    // The same, by the sqlite3 tool in a process of its own.
+    WhileThePassWaitsInAnotherProcess,
+};
+
+// Commits another connection's open transaction when the store first keeps the pass waiting.
+struct CommitWhenBusy {
+    SQLite::Database* other = nullptr;
+    int waits = 0;
+    static int handler(void* context, int /*count*/) {
+        auto* self = static_cast<CommitWhenBusy*>(context);
+        if (self->waits++ == 0) {
+            self->other->exec("COMMIT");
+        }
+        return 1;  // try again
+    }
+};
+
 }  // namespace
 
 class TestCheckPass : public QObject {
@@ -73,6 +101,10 @@ private slots:
     void failedSaveKeepsWhatWasSavedBefore();
     void failedRefreshIsLoggedAgainAndMisleadsNoOtherLink();
     void fileOverTwoGigabytesIsMeasured();
+    void anotherProgramsChangeIsTakenByThePass_data();
+    void anotherProgramsChangeIsTakenByThePass();
+    void twoCopiesOnOneStoreLogEachChangeOnce();
+    void noOtherProgramWritesDuringThePass();
 };
 
 void TestCheckPass::logsEachChangedFileOnce_data() {
@@ -344,6 +376,162 @@ void TestCheckPass::fileOverTwoGigabytesIsMeasured() {
              QStringLiteral("3221225472"));
     QCOMPARE(store.single(QStringLiteral("updates"), QStringLiteral("dato")),
              QStringLiteral("2147483647"));
+}
+
+void TestCheckPass::anotherProgramsChangeIsTakenByThePass_data() {
+    QTest::addColumn<Moment>("moment");
+    QTest::addColumn<QString>("change");  // %1: the path of a file of 3 bytes
+    QTest::addColumn<std::vector<Row>>("logged");
+    QTest::addColumn<std::vector<Row>>("links");
+    QTest::addColumn<QString>("ny");
+    struct Case {
+        const char* name;
+        QString change;
+        std::vector<Row> logged;
+        std::vector<Row> links;
+        QString ny = QStringLiteral("2");
+    };
+    // Links A, B and C were measured at 5 bytes; since then B grew to 9 and C shrank to 2.
+    const Case cases[] = {
+        {"B refreshed elsewhere",
+         "UPDATE link SET dato = '9' WHERE \"Desc\" = 'B'",
+         {{"C", "5"}},
+         {{"A", "5"}, {"B", "9"}, {"C", "2"}}},
+        {"B deleted elsewhere",
+         "DELETE FROM link WHERE \"Desc\" = 'B'",
+         {{"C", "5"}},
+         {{"A", "5"}, {"C", "2"}}},
+        {"D appended elsewhere",
+         "INSERT INTO link VALUES ('D', '%1', '1', 't')",
+         {{"B", "5"}, {"C", "5"}, {"D", "1"}},
+         {{"A", "5"}, {"B", "9"}, {"C", "2"}, {"D", "3"}}},
+        {"A's stored length changed elsewhere",
+         "UPDATE link SET dato = '4' WHERE \"Desc\" = 'A'",
+         {{"A", "4"}, {"B", "5"}, {"C", "5"}},
+         {{"A", "5"}, {"B", "9"}, {"C", "2"}}},
+        // Another copy of the program logged both changes, and its operator has seen them.
+        {"both logged and seen elsewhere",
+         "UPDATE link SET dato = CASE \"Desc\" WHEN 'B' THEN '9' WHEN 'C' THEN '2' ELSE dato END;"
+         "INSERT INTO updates VALUES ('B', 'b', '5', 't'), ('C', 'c', '5', 't');"
+         "UPDATE temp SET ny = '1'",
+         {{"B", "5"}, {"C", "5"}},
+         {{"A", "5"}, {"B", "9"}, {"C", "2"}},
+         "1"},
+    };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::BetweenPasses, "between passes"},
+        {Moment::WhileThePassWaits, "while the pass waits"},
+        {Moment::WhileThePassWaitsInAnotherProcess, "while the pass waits, another process"},
+    };
+    for (const auto& [moment, when] : moments) {
+        for (const Case& c : cases) {
+            QTest::addRow("%s, %s", c.name, when)
+                << moment << c.change << c.logged << c.links << c.ny;
+        }
+    }
+}
+
+void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
+    QFETCH(Moment, moment);
+    QFETCH(QString, change);
+    QFETCH(std::vector<Row>, logged);
+    QFETCH(std::vector<Row>, links);
+    QFETCH(QString, ny);
+    StoreFixture store;
+    QStringList files;
+    for (const char* name : {"A", "B", "C"}) {
+        files << store.makeFile(QStringLiteral("%1.txt").arg(QLatin1String(name)), 5);
+        store.addLink(QLatin1String(name), files.back(), QStringLiteral("5"));
+    }
+    change = change.arg(store.makeFile(QStringLiteral("D.txt"), 3));
+    Watch watch(store);
+    watch.pass();  // nothing changed yet: the links are read and kept
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}).size(), 0u);
+    rewrite(files[1], 9);
+    rewrite(files[2], 2);
+
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    if (moment == Moment::BetweenPasses) {
+        other.exec(change.toStdString());
+        watch.pass();
+    } else if (moment == Moment::WhileThePassWaits) {
+        other.exec("BEGIN IMMEDIATE");
+        other.exec(change.toStdString());
+        CommitWhenBusy committer{&other};
+        sqlite3* handle = store.db().handle().getHandle();
+        sqlite3_busy_handler(handle, &CommitWhenBusy::handler, &committer);
+        watch.pass();
+        sqlite3_busy_timeout(handle, 5000);
+        QCOMPARE(committer.waits, 1);
+    } else {
+        const QString locked = store.folder() + QStringLiteral("/locked");
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {store.storeFile()});
+        QVERIFY2(tool.waitForStarted(), "the sqlite3 tool is not installed");
+        tool.write(QStringLiteral("BEGIN IMMEDIATE;\n%1;\n.shell touch '%2'\n.shell sleep 0.3\n"
+                                  "COMMIT;\n")
+                       .arg(change, locked)
+                       .toUtf8());
+        tool.closeWriteChannel();
+        QTRY_VERIFY(QFileInfo::exists(locked));
+        watch.pass();
+        QVERIFY(tool.waitForFinished());
+        QCOMPARE(tool.exitCode(), 0);
+    }
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc", "dato"}), logged);
+    QCOMPARE(store.rows(QStringLiteral("link"), {"Desc", "dato"}), links);
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
+    QCOMPARE(watch.Data6.field(QStringLiteral("ny")), ny);  // as the blinking caption reads it
+}
+
+void TestCheckPass::twoCopiesOnOneStoreLogEachChangeOnce() {
+    StoreFixture store;
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << store.makeFile(QStringLiteral("f%1.txt").arg(i), 5);
+        store.addLink(QStringLiteral("L%1").arg(i), files.back(), QStringLiteral("5"));
+    }
+    auto secondConnection = store::openStore(store.storeFile());
+    Watch mine(store);
+    Watch theirs(*secondConnection);
+    mine.pass();
+    theirs.pass();
+
+    rewrite(files[0], 9);
+    mine.pass();
+    // Their main window's blinking caption reads the flag that this pass raised.
+    QCOMPARE(theirs.Data6.field(QStringLiteral("ny")), QStringLiteral("2"));
+    theirs.pass();
+    rewrite(files[1], 4);
+    rewrite(files[2], 1);
+    theirs.pass();
+    mine.pass();
+
+    const std::vector<Row> logged = {{"L1", "5"}, {"L2", "5"}, {"L3", "5"}};
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc", "dato"}), logged);
+    const std::vector<Row> lengths = {{"9"}, {"4"}, {"1"}};
+    QCOMPARE(store.rows(QStringLiteral("link"), {"dato"}), lengths);
+    QCOMPARE(mine.system.beeps + theirs.system.beeps, 12);
+}
+
+void TestCheckPass::noOtherProgramWritesDuringThePass() {
+    StoreFixture store;
+    const QString path = store.makeFile(QStringLiteral("l.txt"), 3);
+    store.addLink(QStringLiteral("L"), path, QStringLiteral("1"));
+    Watch watch(store);
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    int refused = 0;
+    watch.system.beforeFileLength = [&](const QString&) {
+        try {
+            other.exec("UPDATE link SET dato = '3'");
+        } catch (const SQLite::Exception& e) {
+            refused += e.getErrorCode() == SQLITE_BUSY ? 1 : 0;
+        }
+    };
+    watch.pass();
+    QCOMPARE(refused, 1);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
+    QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3"));
 }
 
 QTEST_GUILESS_MAIN(TestCheckPass)

@@ -5,15 +5,13 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace platform::db {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-
-QString tableKey(const QString& table) {
-    return table.toCaseFolded();
-}
 
 }  // namespace
 
@@ -28,9 +26,49 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
     });
     // Every save is on disk when it returns, whatever journal the store was made with.
     exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    sqlite3* handle = m_db->getHandle();
+    // Rows can go with no change of a row reported: a table dropped or altered through this
+    // connection. Such statements are seen as they are prepared, just before they run.
+    sqlite3_set_authorizer(
+        handle,
+        [](void* self, int action, const char* /*table*/, const char* /*detail*/,
+           const char* /*database*/, const char* /*trigger*/) {
+            if (action == SQLITE_DROP_TABLE || action == SQLITE_DROP_TEMP_TABLE ||
+                action == SQLITE_ALTER_TABLE) {
+                static_cast<Database*>(self)->storeChanged();
+            }
+            return SQLITE_OK;
+        },
+        this);
+    sqlite3_update_hook(
+        handle,
+        [](void* self, int /*operation*/, const char* /*database*/, const char* table,
+           sqlite3_int64 /*rowid*/) { static_cast<Database*>(self)->rowChanged(table); },
+        this);
+    sqlite3_rollback_hook(
+        handle,
+        [](void* self) {
+            auto* db = static_cast<Database*>(self);
+            db->storeChanged();
+            db->transactionEnded();
+        },
+        this);
+    sqlite3_commit_hook(
+        handle,
+        [](void* self) {
+            static_cast<Database*>(self)->transactionEnded();
+            return 0;
+        },
+        this);
+    m_othersCommits = rawStatement(QStringLiteral("PRAGMA data_version"));
 }
 
 Database::~Database() {
+    sqlite3* handle = m_db->getHandle();
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    sqlite3_update_hook(handle, nullptr, nullptr);
+    sqlite3_rollback_hook(handle, nullptr, nullptr);
+    sqlite3_commit_hook(handle, nullptr, nullptr);
     for (const auto& [sql, statement] : m_rawStatements) {
         sqlite3_finalize(statement);
     }
@@ -41,7 +79,10 @@ bool Database::isReadOnly() const {
 }
 
 void Database::exec(const QString& sql) {
+    // A command may begin or end a transaction, which no hook reports when it only read.
+    transactionEnded();
     sqliteCall(QStringLiteral("Store command failed"), [&] { m_db->exec(sql.toStdString()); });
+    transactionEnded();
 }
 
 Query::Query(SQLite::Statement& statement) : m_statement(&statement) {
@@ -89,8 +130,12 @@ Error Database::lastError(const QString& what) const {
 }
 
 bool Database::tableExists(const QString& table) {
-    return sqliteCall(QStringLiteral("Cannot read the store's tables"),
-                      [&] { return m_db->tableExists(table.toStdString()); });
+    return sqliteCall(QStringLiteral("Cannot read the store's tables"), [&] {
+        const Query query = prepared(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        query->bind(1, table.toStdString());
+        return query->executeStep();
+    });
 }
 
 QStringList Database::columnNames(const QString& table) {
@@ -117,10 +162,6 @@ void Database::rollback() {
     if (inTransaction()) {
         exec(QStringLiteral("ROLLBACK"));
     }
-    // What a rollback undid may sit in any record set's read-ahead.
-    for (auto& [table, version] : m_versions) {
-        noteWritten(version);
-    }
 }
 
 bool Database::inTransaction() const {
@@ -128,15 +169,92 @@ bool Database::inTransaction() const {
 }
 
 Database::TableVersion& Database::tableVersion(const QString& table) {
-    return m_versions[tableKey(table)];
+    const std::string name = table.toStdString();
+    for (const auto& named : m_versions) {
+        if (sqlite3_stricmp(named->table.c_str(), name.c_str()) == 0) {
+            return named->version;
+        }
+    }
+    m_versions.push_back(std::make_unique<NamedVersion>(NamedVersion{name, {}}));
+    return m_versions.back()->version;
 }
 
-qint64 Database::dataVersion() {
-    return sqliteCall(QStringLiteral("Cannot read the store"), [&] {
-        const Query query = prepared(QStringLiteral("PRAGMA data_version"));
-        query->executeStep();
-        return static_cast<qint64>(query->getColumn(0).getInt64());
-    });
+void Database::rowChanged(const char* table) {
+    ++m_rowsChanged;
+    // Runs for every row a statement changes: the table last changed comes first.
+    NamedVersion* named = m_lastChanged;
+    if (named == nullptr || sqlite3_stricmp(named->table.c_str(), table) != 0) {
+        named = nullptr;
+        for (const auto& candidate : m_versions) {
+            if (sqlite3_stricmp(candidate->table.c_str(), table) == 0) {
+                named = candidate.get();
+                break;
+            }
+        }
+        if (named == nullptr) {
+            return;  // no record set reads this table
+        }
+        m_lastChanged = named;
+    }
+    named->version.written = ++m_clock;
+    ++named->version.rowsChanged;
+}
+
+void Database::lookForOthersCommits() {
+    sqlite3* handle = m_db->getHandle();
+    // SQLite empties a whole table in one step, which it counts but reports to no hook.
+    const sqlite3_int64 changes = sqlite3_total_changes64(handle);
+    if (static_cast<quint64>(changes - m_changesSeen) > m_rowsChanged - m_rowsChangedSeen) {
+        storeChanged();
+    }
+    m_changesSeen = changes;
+    m_rowsChangedSeen = m_rowsChanged;
+    // Inside a transaction nobody commits but us: one look serves the whole of it.
+    const bool inTransaction = sqlite3_get_autocommit(handle) == 0;
+    if (inTransaction && m_lookedIn == m_transactions) {
+        return;
+    }
+    // Other programs' commits alone; stepping it begins a read, which a transaction then keeps.
+    if (sqlite3_step(m_othersCommits) != SQLITE_ROW) {
+        const Error failure = lastError(QStringLiteral("Cannot read the store"));
+        sqlite3_reset(m_othersCommits);
+        throw failure;
+    }
+    const qint64 othersCommits = sqlite3_column_int64(m_othersCommits, 0);
+    sqlite3_reset(m_othersCommits);
+    m_lookedIn = inTransaction ? m_transactions : 0;
+    if (othersCommits != m_othersCommitsSeen) {
+        m_othersCommitsSeen = othersCommits;
+        storeChanged();
+    }
+}
+
+quint64 Database::versionOf(const TableVersion& table) {
+    lookForOthersCommits();
+    return knownVersionOf(table);
+}
+
+quint64 Database::knownVersionOf(const TableVersion& table) const {
+    return std::max(table.written, m_storeChanged);
+}
+
+ReadTransaction::ReadTransaction(Database& db) {
+    if (!db.inTransaction()) {
+        db.exec(QStringLiteral("BEGIN"));
+        m_db = &db;
+    }
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (m_db == nullptr || !m_db->inTransaction()) {
+        return;
+    }
+    // Ending a read cannot lose anything; should it fail all the same, the read is dropped.
+    sqlite3* handle = m_db->handle().getHandle();
+    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    m_db->transactionEnded();
 }
 
 QString Database::quoted(const QString& identifier) {

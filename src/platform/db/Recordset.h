@@ -1,28 +1,29 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/db/Database.h"
+#include "platform/db/FieldIndex.h"
+#include "platform/db/RowCache.h"
+#include "platform/db/WriteStatements.h"
 
 namespace platform::db {
 
 // A record set on a whole table, in the table's natural order. It holds the keys of the rows
 // that were there when it opened, plus the rows it appends itself; rows that another record
-// set appends later stay unseen, and a row deleted elsewhere fails when it is read.
+// set or program appends later stay unseen until Requery, and a row deleted elsewhere fails
+// when it is read. Every field read sees what was committed before it, by any program.
 // Fields are read and written as text; a failing operation throws platform::Error.
 class Recordset {
 public:
     Recordset(Database& db, QString table);
 
     // How many rows one read of the store takes ahead; a record set walked again and again
-    // keeps the whole table instead, while nothing else writes it.
+    // keeps the whole table instead, for as long as nobody writes it.
     static constexpr qsizetype kWholeTable = 0;
     void setReadAhead(qsizetype rows);
 
@@ -38,6 +39,9 @@ public:
     qsizetype RecordCount() const;
     qsizetype AbsolutePosition() const;
     void setAbsolutePosition(qsizetype position);
+    // Takes the table's keys as they stand now, as a fresh opening would, and stands on the
+    // first record. Rows already read stay read while the table has not changed.
+    void Requery();
 
     QString field(const QString& name) const;
     void setField(const QString& name, const QString& value);
@@ -58,69 +62,35 @@ private:
     enum class Pending { None, Adding, Editing };
 
     void requireOpen() const;
+    void readKeys();
     void moveTo(qsizetype position);
-    qsizetype columnIndex(const QString& name) const;
+    std::size_t fieldPlace(const QString& name) const;
     bool hasCurrent() const;
-    // The current row's place in the read-ahead; loads it if need be.
-    std::size_t currentRow() const;
-    QString cell(std::size_t row, std::size_t column) const;
-    void setCell(std::size_t row, std::size_t column, const QString& value) const;
-    QString& keptCell(std::size_t row, std::size_t column) const;
-    void loadBlockAround(qsizetype position) const;
-    void readRowInto(qint64 key, qsizetype blockRow) const;
-    SQLite::Statement& writeStatement(bool adding, const std::vector<qsizetype>& columns);
-    void bindPending(SQLite::Statement& statement, const std::vector<qsizetype>& columns,
-                     std::vector<std::string>& texts) const;
+    // Makes sure the current row is read and still in the table.
+    void readCurrent() const;
+    void bindPending(SQLite::Statement& statement, std::vector<std::string>& texts) const;
     void clearPending();
     void validate();
     void repositioned();
-    void forgetWhatOthersChanged();
 
     Database& m_db;
     QString m_table;
-    Database::TableVersion* m_version = nullptr;
+    const Database::TableVersion* m_version = nullptr;
     bool m_open = false;
-    QStringList m_columns;
-    // Literal field names already found, by where their text stands.
-    struct NameSeen {
-        const QChar* text = nullptr;
-        qsizetype size = 0;
-        qsizetype column = 0;
-    };
-    mutable std::array<NameSeen, 8> m_namesSeen{};
-    mutable std::size_t m_nextNameSeen = 0;
-    // Whether a column stores text just as it is given (text or no type), column by column.
-    std::vector<char> m_storesTextAsGiven;
+    FieldIndex m_fields;
     std::vector<qint64> m_keys;
+    quint64 m_keysVersion = 0;
     // -1: before the first record (or none at all); m_keys.size(): past the last.
     qsizetype m_position = -1;
     bool m_currentDeleted = false;
 
     Pending m_pending = Pending::None;
     std::vector<std::optional<QString>> m_pendingValues;
-    std::vector<qsizetype> m_pendingColumns;  // in column order
+    std::vector<qsizetype> m_pendingFields;  // in field order
 
-    // Statements for this table, kept by the connection and looked up once.
-    sqlite3_stmt* m_blockQuery = nullptr;
-    SQLite::Statement* m_rowQuery = nullptr;
-    QHash<QByteArray, SQLite::Statement*> m_writes;
-
-    // Read-ahead: the rows of a block of positions, one after the other, field by field, as
-    // the store's own bytes, made text when a field is read; valid while the table is unwritten.
-    // A field read a second time is kept as text: walks that come back read it at no cost, and
-    // fields read once cost no more memory than their bytes.
-    mutable qsizetype m_blockStart = 0;
-    mutable qsizetype m_blockRows = 0;
-    mutable std::string m_blockBytes;
-    mutable std::vector<std::pair<quint32, quint32>> m_blockSpans;  // offset and length
-    enum class CellRead : char { Never, Once, Kept };
-    mutable std::vector<CellRead> m_blockReads;
-    mutable std::vector<std::vector<QString>> m_blockKept;  // column by column, made when needed
-    mutable std::vector<char> m_blockPresent;
     qsizetype m_readAhead;
-    mutable quint64 m_blockVersion = 0;
-    mutable qint64 m_blockDataVersion = 0;
-    mutable bool m_blockValid = false;
+    mutable RowCache m_rows;
+    WriteStatements m_writes;
 };
 
 }  // namespace platform::db
