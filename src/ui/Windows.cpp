@@ -2,6 +2,7 @@
 
 #include "platform/forms/FormRegistry.h"
 #include "ui/WindowNames.h"
+#include "ui/links/LinkMenuWindow.h"
 #include "ui/main/MainWindow.h"
 
 namespace ui {
@@ -11,6 +12,8 @@ void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database&
     using platform::forms::FormRegistry;
     forms.define(windows::main,
                  [&](FormRegistry& registry) { return new MainWindow(registry, db, system); });
+    forms.define(windows::linkMenu,
+                 [&](FormRegistry& registry) { return new LinkMenuWindow(registry, db, system); });
 }
 
 }  // namespace ui
