@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -131,6 +132,13 @@ int main(int argc, char* argv[]) {
                  main->setWindowStateNormal();
              }
              quickWindows.show(QStringLiteral("quick"));
+         }},
+        {QStringLiteral("the Link Menu open"),
+         [&] {
+             quickWindows.unload(QStringLiteral("quick"));
+             if (platform::forms::Form* main = shownWindow(QStringLiteral("main"))) {
+                 main->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+             }
          }},
     };
 

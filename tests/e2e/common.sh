@@ -77,3 +77,8 @@ program_env() {
         fi
     done
 }
+
+# Runs a command, as xdotool, on the program's display.
+on_display() {
+    DISPLAY=$(program_env DISPLAY) XAUTHORITY=$(program_env XAUTHORITY) "$@"
+}

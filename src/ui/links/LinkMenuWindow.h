@@ -67,27 +67,27 @@ private:
     QString chosenFilePath();
     void saveNewLink();
 
-    QFrame* Frame1;  // the list page
-    QLabel* Label1;  // "All Links"
-    platform::forms::ListBox* List1;
-    QLabel* Label2;         // "Path :"
-    QLineEdit* Text1;       // the path box
-    QLabel* Label4;         // "Edit :"
-    QLineEdit* Text7;       // the edit box
-    QPushButton* Command1;  // "Delete Link"
-    QPushButton* Command6;  // "Make a new link"
-    QPushButton* Command2;  // "Edit Link"
-    QPushButton* Command5;  // "OK"
-    QPushButton* Command7;  // "Back to Main"
+    QFrame* Frame1 = nullptr;  // the list page
+    QLabel* Label1 = nullptr;  // "All Links"
+    platform::forms::ListBox* List1 = nullptr;
+    QLabel* Label2 = nullptr;         // "Path :"
+    QLineEdit* Text1 = nullptr;       // the path box
+    QLabel* Label4 = nullptr;         // "Edit :"
+    QLineEdit* Text7 = nullptr;       // the edit box
+    QPushButton* Command1 = nullptr;  // "Delete Link"
+    QPushButton* Command6 = nullptr;  // "Make a new link"
+    QPushButton* Command2 = nullptr;  // "Edit Link"
+    QPushButton* Command5 = nullptr;  // "OK"
+    QPushButton* Command7 = nullptr;  // "Back to Main"
 
-    QFrame* Frame3;  // the picker page
-    platform::forms::DriveList* Drive1;
-    platform::forms::FolderList* Dir1;
-    platform::forms::FileList* File1;
-    QLabel* Label3;         // "Description. Max 50 charts"
-    QLineEdit* Text2;       // the description box
-    QPushButton* Command3;  // "Make new Link"
-    QPushButton* Command4;  // "Back"
+    QFrame* Frame3 = nullptr;  // the picker page
+    platform::forms::DriveList* Drive1 = nullptr;
+    platform::forms::FolderList* Dir1 = nullptr;
+    platform::forms::FileList* File1 = nullptr;
+    QLabel* Label3 = nullptr;         // "Description. Max 50 charts"
+    QLineEdit* Text2 = nullptr;       // the description box
+    QPushButton* Command3 = nullptr;  // "Make new Link"
+    QPushButton* Command4 = nullptr;  // "Back"
 
     platform::forms::Timer& Timer1;
     platform::db::Recordset Data1;  // link

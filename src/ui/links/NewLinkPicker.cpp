@@ -120,7 +120,7 @@ QString LinkMenuWindow::chosenFilePath() {
         system().messageBox(refusal, platform::msgbox::kExclamationOk, kCannotLinkTitle);
         return {};
     }
-    const QString path = platform::forms::pathInFolder(Dir1->Path(), File1->FileName());
+    QString path = platform::forms::pathInFolder(Dir1->Path(), File1->FileName());
     if (QFileInfo(path).isDir()) {
         system().messageBox(
             QStringLiteral("\"%1\" is a folder. A link is made to a file: choose one in the list "
