@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Link Menu driven as a user drives it, with the mouse and the keyboard: it opens in place of
 # the main window, edits a link, makes links to files in a nested folder and one with blanks and
-# quotes in its name, deletes a link after "No" and then "Yes", and its close box brings the
-# main window back with a pass about a second later.
+# quotes in its name, deletes a link after "No" and then "Yes", and its close box during an edit
+# saves nothing and brings the main window back with a pass about a second later.
 source "$(dirname "$0")/common.sh"
 
 make_store 6
@@ -83,14 +83,20 @@ keys Return
 wait_for "SELECT count(*) FROM link WHERE Desc = 'Board news'" 3 0
 [ "$(query "SELECT count(*) FROM link")" = "3" ]
 
-# The close box: the main window loads afresh and its first tick runs a pass.
+# The close box during an edit saves nothing; the main window loads afresh and its first tick
+# runs a pass.
 printf 'grown again' >>"$work/files/deep/er/inner.txt"
+click "Link Menu" 40 32
+click "Link Menu" 208 268                     # "Edit Link"
+click "Link Menu" 188 241
+type_text " not saved"
 window close "Link Menu"
 window wait "Morvick Viewer V3.0" 5 >/dev/null
 back=$SECONDS
 wait_for "SELECT count(*) FROM updates" 5 3    # both links to inner.txt
 [ $((SECONDS - back)) -le 3 ] || { echo "no pass soon after the return" >&2; exit 1; }
 
+[ "$(query "SELECT count(*) FROM link WHERE Desc LIKE '%not saved%'")" = "0" ]
 window close "Morvick Viewer V3.0"
 wait_for_exit
 [ "$status" = "0" ] || { echo "the program ended with status $status" >&2; cat "$work/program.log" >&2; exit 1; }

@@ -243,6 +243,7 @@ private slots:
     void missingDescriptionIsAskedFor();
     void factsThatCannotBeTakenStayEmpty();
     void nameThatIsNotTextIsRefused();
+    void chosenFileThatBecameAFolderIsRefused();
     void newLinkWhoseSaveFailsIsReported();
     void makeNewLinkWaitsForAChosenFile();
     void listsKeepTheirChoicesWhileLoaded();
@@ -822,6 +823,24 @@ void TestLinkMenu::nameThatIsNotTextIsRefused() {
     QCOMPARE(menu.storedLinks().size(), 3u);
     QVERIFY(menu.get<QWidget>(QStringLiteral("Frame3"))->isVisible());
 #endif
+}
+
+void TestLinkMenu::chosenFileThatBecameAFolderIsRefused() {
+    LinkMenu menu;
+    menu.open();
+    menu.press(QStringLiteral("Make a new link"));
+    menu.clickFile(QStringLiteral("files.txt"));
+    QVERIFY(QFile::remove(menu.paths[2]));
+    QVERIFY(QDir().mkdir(menu.paths[2]));
+    menu.get<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("A folder"));
+    menu.press(QStringLiteral("Make new Link"));
+    QCOMPARE(menu.program.system.messages.size(), 1);
+    QCOMPARE(menu.program.system.messages.front().prompt,
+             QStringLiteral("\"%1\" is a folder. A link is made to a file: choose one in the list "
+                            "of files.")
+                 .arg(menu.paths[2]));
+    QCOMPARE(menu.storedLinks().size(), 3u);
+    QCOMPARE(look(menu), state(kPicking, kPickerWithAFile));
 }
 
 void TestLinkMenu::newLinkWhoseSaveFailsIsReported() {
