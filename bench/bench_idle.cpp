@@ -151,6 +151,11 @@ int main(int argc, char* argv[]) {
              press(QStringLiteral("all_link"), "Command4");  // "Back to Main"
              press(QStringLiteral("main"), "Command2");      // "View Updates"
          }},
+        {QStringLiteral("the Link Menu open"),
+         [] {
+             press(QStringLiteral("updates"), "Command3");  // "Back to Main"
+             press(QStringLiteral("main"), "Command3");     // "Links Menu"
+         }},
     };
 
     // The first check and the first paint are done before the rest is measured.

@@ -4,6 +4,7 @@
 #include "ui/WindowNames.h"
 #include "ui/help/AboutWindow.h"
 #include "ui/help/HelpWindow.h"
+#include "ui/links/LinkMenuWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ConfigWindow.h"
 #include "ui/viewers/AllLinksWindow.h"
@@ -26,6 +27,8 @@ void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database&
                  [&](FormRegistry& registry) { return new AllLinksWindow(registry, db, system); });
     forms.define(windows::updates,
                  [&](FormRegistry& registry) { return new UpdatesWindow(registry, db, system); });
+    forms.define(windows::linkMenu,
+                 [&](FormRegistry& registry) { return new LinkMenuWindow(registry, db, system); });
 }
 
 }  // namespace ui

@@ -524,6 +524,11 @@ void TestForms::listBoxChoicesAndClicks() {
     QCOMPARE(list.ListIndex(), 3);  // one entry stays chosen
     QTest::keyClick(&list, Qt::Key_Up);
     QCOMPARE(events, (QStringList{"Click 3", "Click 2"}));
+    // A click on the entry already chosen is a click too; the choice stays.
+    const QPoint row2 = list.visualItemRect(list.item(2)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row2);
+    QCOMPARE(events, (QStringList{"Click 3", "Click 2", "Click 2"}));
+    QCOMPARE(list.ListIndex(), 2);
 
     events.clear();
     const QPoint row0 = list.visualItemRect(list.item(0)).center();

@@ -1,5 +1,7 @@
 #include "platform/forms/ListBox.h"
 
+#include <QMouseEvent>
+
 namespace platform::forms {
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
@@ -45,6 +47,18 @@ void ListBox::setListIndex(int index) {
         return;
     }
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+    const int chosen = ListIndex();
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    QListWidget::mousePressEvent(event);
+    // Clicking the chosen entry again is a click all the same, though the choice stays: after
+    // its window set a button by other means, the operator picks that entry again this way.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+        pressed.isValid() && pressed.row() == chosen && ListIndex() == chosen) {
+        emit Click();
+    }
 }
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,

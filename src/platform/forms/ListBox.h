@@ -7,7 +7,8 @@ namespace platform::forms {
 
 // A list box: entries appended in order, never sorted; ListIndex is the chosen entry, -1 when
 // none is. Click is raised on every change of the choice, by the user or by code, but not by
-// Clear; a double-click raises DblClick after the Click of the press that chose the entry.
+// Clear, and when the user clicks the entry already chosen; a double-click raises DblClick
+// after the Click of the press that chose the entry.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ signals:
     void DblClick();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 

@@ -1,0 +1,74 @@
+#include "platform/forms/DriveList.h"
+
+#include <QDir>
+#include <QSignalBlocker>
+
+#include "platform/Error.h"
+#include "platform/forms/Volumes.h"
+
+namespace platform::forms {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kDriveCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kDriveCase = Qt::CaseSensitive;
+#endif
+
+}  // namespace
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    listDrives();
+    setCurrentIndex(findText(driveOf(QDir::currentPath())));
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Change(); });
+}
+
+QStringList DriveList::entries() const {
+    QStringList texts;
+    for (int i = 0; i < count(); ++i) {
+        texts << itemText(i);
+    }
+    return texts;
+}
+
+void DriveList::listDrives() {
+    const QString chosen = currentText();
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(drives());
+    // A drive that has gone stays while it is the chosen one, so that the list still says
+    // where the folder list stands.
+    if (!chosen.isEmpty() && findText(chosen) < 0) {
+        addItem(chosen);
+    }
+    setCurrentIndex(findText(chosen));
+}
+
+void DriveList::setDrive(const QString& drive) {
+    int index = -1;
+    for (int i = 0; i < count() && index < 0; ++i) {
+        if (itemText(i).compare(drive, kDriveCase) == 0) {
+            index = i;
+        }
+    }
+    if (index < 0) {
+        throw Error(QStringLiteral("There is no drive %1.").arg(drive));
+    }
+    if (index == currentIndex()) {
+        emit Change();  // a drive set again is a change all the same
+        return;
+    }
+    setCurrentIndex(index);
+}
+
+QString DriveList::driveOf(const QString& path) const {
+    return platform::forms::driveOf(path, entries());
+}
+
+void DriveList::showPopup() {
+    listDrives();
+    QComboBox::showPopup();
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace platform::forms {
+
+// A folder list as the classic one shows it: the folders from the root down to the current
+// one, each open and indented one step further, then the current folder's subfolders. A
+// double-click or Enter opens an entry, which makes it the Path. Setting the Path, by the user
+// or by code, raises Change; a folder that cannot be read leaves the list as it was.
+class FolderList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // The current folder, with the platform's separators, ending in one only at a root.
+    const QString& Path() const { return m_path; }
+    // Throws platform::Error when the folder cannot be read.
+    void setPath(const QString& path);
+    // The drive's current folder: the one the program started in when it lies on that drive,
+    // the drive's root otherwise.
+    void setPathToDrive(const QString& drive);
+
+    // The folder an entry stands for.
+    QString entryPath(int row) const;
+
+signals:
+    void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void list(const QString& folder, const QStringList& subfolders);
+    // As the user opens an entry: a handler of the window the list is in.
+    void open(int row);
+
+    QString m_path;
+    QString m_startFolder;
+    QString m_startDrive;
+};
+
+}  // namespace platform::forms

@@ -1,0 +1,320 @@
+#include "ui/links/LinkMenuWindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <limits>
+
+#include "platform/forms/DriveList.h"
+#include "platform/forms/FileList.h"
+#include "platform/forms/FolderList.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
+#include "platform/forms/ListBox.h"
+#include "platform/system/System.h"
+#include "store/ReloadList.h"
+#include "store/Schema.h"
+#include "ui/ListWidgetBox.h"
+#include "ui/WindowNames.h"
+#include "ui/main/Pictures.h"
+
+namespace ui {
+
+namespace {
+
+using platform::forms::twipsRect;
+
+constexpr int kWidthTwips = 5175;
+constexpr int kHeightTwips = 4335;
+
+QFrame* makePage(QWidget* window, const QString& name) {
+    auto* page = new QFrame(window);
+    page->setObjectName(name);
+    page->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    page->setGeometry(twipsRect(0, 0, kWidthTwips, kHeightTwips));
+    return page;
+}
+
+QPushButton* makeButton(QWidget* page, const QString& name, const QString& caption,
+                        const QRect& place) {
+    auto* button = new QPushButton(caption, page);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+enum class Alignment { Left, Centred };
+
+// A label with a single border, the caption of the control given as its buddy.
+QLabel* makeLabel(QWidget* page, const QString& name, const QString& caption, const QRect& place,
+                  Alignment alignment, QWidget* buddy) {
+    auto* label = new QLabel(caption, page);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAlignment(alignment == Alignment::Centred ? Qt::AlignCenter
+                                                        : Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// Whether every caption of the window fits its control in the font, with room for the
+// button's frame or the label's border.
+bool captionsFit(const QWidget& window, const QFont& font) {
+    const QFontMetrics metrics(font);
+    constexpr int kButtonRoom = 8;
+    constexpr int kLabelRoom = 4;
+    const auto fits = [&metrics](const QString& caption, int width, int room) {
+        return metrics.horizontalAdvance(caption) + room <= width;
+    };
+    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    return std::all_of(
+               buttons.begin(), buttons.end(),
+               [&](const QPushButton* b) { return fits(b->text(), b->width(), kButtonRoom); }) &&
+           std::all_of(labels.begin(), labels.end(),
+                       [&](const QLabel* l) { return fits(l->text(), l->width(), kLabelRoom); });
+}
+
+// The places and sizes are fixed, and a system font may be wider than the one they were made
+// for: the window takes the largest size of its font, half a point at a time, at which no
+// caption is cut off.
+void fitFontToCaptions(QWidget& window) {
+    constexpr double kStep = 0.5;
+    constexpr double kSmallest = 6;
+    QFont font = window.font();
+    while (!captionsFit(window, font) && font.pointSizeF() - kStep >= kSmallest) {
+        font.setPointSizeF(font.pointSizeF() - kStep);
+    }
+    window.setFont(font);
+}
+
+QLineEdit* makeTextBox(QWidget* page, const QString& name, const QRect& place) {
+    auto* box = new QLineEdit(page);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    // A description of any length is kept whole.
+    box->setMaxLength(std::numeric_limits<int>::max());
+    return box;
+}
+
+}  // namespace
+
+LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                               platform::System& system)
+    : Form(registry, windows::linkMenu, system),
+      Timer1(addTimer(QStringLiteral("Timer1"))),
+      Data1(db, store::table::link) {
+    setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
+    addRecordset(Data1);
+    buildListPage();
+    buildPickerPage();
+    fitFontToCaptions(*this);
+    setDefaultButton(Command7);
+    onTick(Timer1, [this] { Timer1_Timer(); });
+}
+
+void LinkMenuWindow::buildListPage() {
+    Frame1 = makePage(this, QStringLiteral("Frame1"));
+
+    // Made in the order of the page, which is the order the focus takes.
+    List1 = new platform::forms::ListBox(Frame1);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(120, 360, 4935, 2985));
+    List1->setAccessibleName(QStringLiteral("All Links"));
+    Label1 = makeLabel(Frame1, QStringLiteral("Label1"), QStringLiteral("All Links"),
+                       twipsRect(120, 120, 4935, 255), Alignment::Centred, List1);
+
+    Text1 = makeTextBox(Frame1, QStringLiteral("Text1"), twipsRect(600, 3480, 4455, 285));
+    Text1->setReadOnly(true);
+    Label2 = makeLabel(Frame1, QStringLiteral("Label2"), QStringLiteral("Path :"),
+                       twipsRect(120, 3480, 495, 285), Alignment::Left, Text1);
+    Text7 = makeTextBox(Frame1, QStringLiteral("Text7"), twipsRect(600, 3480, 4455, 285));
+    Text7->hide();
+    Label4 = makeLabel(Frame1, QStringLiteral("Label4"), QStringLiteral("Edit :"),
+                       twipsRect(120, 3480, 495, 285), Alignment::Centred, Text7);
+    Label4->hide();
+
+    Command1 = makeButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Delete Link"),
+                          twipsRect(120, 3840, 1095, 375));
+    Command1->setEnabled(false);
+    Command6 = makeButton(Frame1, QStringLiteral("Command6"), QStringLiteral("Make a new link"),
+                          twipsRect(1200, 3840, 1335, 375));
+    Command2 = makeButton(Frame1, QStringLiteral("Command2"), QStringLiteral("Edit Link"),
+                          twipsRect(2520, 3840, 1215, 375));
+    Command2->setEnabled(false);
+    Command5 = makeButton(Frame1, QStringLiteral("Command5"), QStringLiteral("OK"),
+                          twipsRect(2520, 3840, 1215, 375));
+    Command5->hide();
+    Command7 = makeButton(Frame1, QStringLiteral("Command7"), QStringLiteral("Back to Main"),
+                          twipsRect(3720, 3840, 1215, 375));
+
+    on(List1, &platform::forms::ListBox::Click, QStringLiteral("Choosing a link"),
+       [this] { List1_Click(); });
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command6, [this] { Command6_Click(); });
+    onClick(Command2, [this] { Command2_Click(); });
+    onClick(Command5, [this] { Command5_Click(); });
+    onClick(Command7, [this] { Command7_Click(); });
+}
+
+void LinkMenuWindow::buildPickerPage() {
+    Frame3 = makePage(this, QStringLiteral("Frame3"));
+    Frame3->hide();
+    Frame3->setEnabled(false);
+
+    Drive1 = new platform::forms::DriveList(Frame3);
+    Drive1->setObjectName(QStringLiteral("Drive1"));
+    Drive1->setGeometry(twipsRect(120, 240, 2535, 315));
+    Drive1->setAccessibleName(QStringLiteral("Drive"));
+    Dir1 = new platform::forms::FolderList(Frame3);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setGeometry(twipsRect(120, 600, 2535, 2505));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    File1 = new platform::forms::FileList(Frame3);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setGeometry(twipsRect(2760, 240, 2295, 2985));
+    File1->setAccessibleName(QStringLiteral("Files"));
+
+    Text2 = makeTextBox(Frame3, QStringLiteral("Text2"), twipsRect(120, 3480, 4935, 285));
+    Text2->setReadOnly(true);
+    Label3 =
+        makeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("Description. Max 50 charts"),
+                  twipsRect(120, 3240, 4935, 255), Alignment::Centred, Text2);
+    Command3 = makeButton(Frame3, QStringLiteral("Command3"), QStringLiteral("Make new Link"),
+                          twipsRect(120, 3840, 1335, 375));
+    Command3->setEnabled(false);
+    Command4 = makeButton(Frame3, QStringLiteral("Command4"), QStringLiteral("Back"),
+                          twipsRect(3960, 3840, 1095, 375));
+
+    on(Drive1, &platform::forms::DriveList::Change, QStringLiteral("Choosing a drive"),
+       [this] { Drive1_Change(); });
+    on(Dir1, &platform::forms::FolderList::Change, QStringLiteral("Choosing a folder"),
+       [this] { Dir1_Change(); });
+    on(File1, &platform::forms::ListBox::Click, QStringLiteral("Choosing a file"),
+       [this] { File1_Click(); });
+    onClick(Command3, [this] { Command3_Click(); });
+    onClick(Command4, [this] { Command4_Click(); });
+}
+
+void LinkMenuWindow::Form_Load() {
+    centreOnScreen();
+    Timer1.setInterval(platform::forms::Timer::kAsSoonAsPossibleMs);
+    ListPending = 1;
+}
+
+void LinkMenuWindow::Form_Unload() {
+    registry().BackToMain(this);
+}
+
+void LinkMenuWindow::reloadList() {
+    ListWidgetBox box(*List1);
+    store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath, box);
+    // The rebuilt list has no link chosen.
+    m_picked.reset();
+}
+
+void LinkMenuWindow::Timer1_Timer() {
+    if (ListPending == 1) {
+        // An empty table or a failing read leaves the list as it was.
+        Form::trapped([this] { reloadList(); }, [] {});
+    }
+    ListPending = 2;
+}
+
+void LinkMenuWindow::List1_Click() {
+    m_picked.reset();
+    Form::trapped(
+        [this] {
+            const int k = List1->ListIndex();
+            Text1->setText(LinkPath.at(k + 1));
+            Command1->setEnabled(true);
+            Command2->setEnabled(true);
+            Data1.setAbsolutePosition(k);
+            m_picked = k;
+        },
+        [] {});
+}
+
+void LinkMenuWindow::Command2_Click() {
+    Command1->setEnabled(false);
+    Command2->hide();
+    Command6->setEnabled(false);
+    Command7->setEnabled(false);
+    Command5->show();
+    Text1->hide();
+    Label2->hide();
+    Label4->show();
+    Text7->show();
+    Text7->setText(Data1.field(store::field::Desc));
+}
+
+void LinkMenuWindow::Command5_Click() {
+    Form::trapped(
+        [this] {
+            // A link deleted during the edit is no longer there to be written: nothing is
+            // saved, rather than into whichever link happens to be current.
+            if (m_picked) {
+                Data1.setAbsolutePosition(*m_picked);
+                Data1.Edit();
+                Data1.setField(store::field::Desc, Text7->text());
+                Data1.Update();
+            }
+            Command5->hide();
+            Command2->show();
+            Command2->setEnabled(false);
+            // A click during the edit enabled it; over the rebuilt list, with no link chosen,
+            // it would delete the last link.
+            Command1->setEnabled(false);
+            Command6->setEnabled(true);
+            Command7->setEnabled(true);
+            Text1->show();
+            Label2->show();
+            Label4->hide();
+            Text7->hide();
+            reloadList();
+        },
+        [this] { Data1.CancelUpdate(); });
+}
+
+void LinkMenuWindow::Command1_Click() {
+    const int answer =
+        system().messageBox(QStringLiteral("Are you sure ?"), platform::msgbox::kExclamationYesNo,
+                            QStringLiteral("Delete this Link"));
+    if (answer != platform::msgbox::kAnswerYes) {
+        return;
+    }
+    Form::trapped(
+        [this] {
+            Text1->clear();
+            Text7->clear();
+            m_picked.reset();
+            Data1.Delete();
+            reloadList();
+            Command1->setEnabled(false);
+            Command2->setEnabled(false);
+        },
+        [this] {
+            List1->Clear();
+            m_picked.reset();
+            Text1->clear();
+            Command1->setEnabled(false);
+            Command2->setEnabled(false);
+        });
+}
+
+void LinkMenuWindow::Command7_Click() {
+    registry().BackToMain(this);
+}
+
+void LinkMenuWindow::showListPage() {
+    Frame1->setEnabled(true);
+    Frame1->show();
+    Frame3->setEnabled(false);
+    Frame3->hide();
+}
+
+}  // namespace ui
