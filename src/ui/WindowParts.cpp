@@ -12,10 +12,4 @@ QFrame* addFrame(QWidget* parent, const QString& name, const QRect& place) {
     return frame;
 }
 
-void useDesignFont(QWidget& window, int pixelSize) {
-    QFont font = window.font();
-    font.setPixelSize(pixelSize);
-    window.setFont(font);
-}
-
 }  // namespace ui

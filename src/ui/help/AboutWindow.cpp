@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "ui/WindowNames.h"
@@ -20,7 +21,6 @@ using platform::forms::twipsRect;
 
 const QString kTitle = QStringLiteral("About Morvick Viewer V3.0");
 
-constexpr int kFontPixels = 10;
 constexpr int kIconPixels = 64;
 
 }  // namespace
@@ -28,7 +28,6 @@ constexpr int kIconPixels = 64;
 AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::System& system)
     : Form(registry, windows::about, system) {
     setUpWindow(kTitle, 6150, 4215, programIcon());
-    useDesignFont(*this, kFontPixels);  // "Back to Main" fits its button
 
     Frame2 = addFrame(this, QStringLiteral("Frame2"), twipsRect(0, 0, 6135, 2295));
 
@@ -81,6 +80,7 @@ AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::Syst
     Text1->setFont(narrow);
     Text1->setAccessibleName(QStringLiteral("About text"));
     Text1->setText(about::aboutText());
+    platform::forms::fitFontToCaptions(*this);
 }
 
 void AboutWindow::Form_Load() {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "ui/WindowNames.h"
@@ -18,14 +19,11 @@ namespace {
 
 using platform::forms::twipsRect;
 
-constexpr int kFontPixels = 10;
-
 }  // namespace
 
 HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System& system)
     : Form(registry, windows::help, system) {
     setUpWindow(QStringLiteral("Help in Morvick Viewer V3.0"), 5040, 5040, programIcon());
-    useDesignFont(*this, kFontPixels);  // "Subject :" fits its box
 
     Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 5055, 1575));
 
@@ -74,6 +72,7 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     Text1->setGeometry(twipsRect(120, 600, 4815, 2775));
     Text1->setAccessibleName(QStringLiteral("Help text"));
     Text1->setText(help::kLoadText);
+    platform::forms::fitFontToCaptions(*this);
 }
 
 QPushButton* HelpWindow::addButton(const QString& name, const QString& caption, int left, int top,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileList.h"
 #include "platform/forms/FolderList.h"
@@ -61,37 +62,6 @@ QLabel* makeLabel(QWidget* page, const QString& name, const QString& caption, co
     return label;
 }
 
-// Whether every caption of the window fits its control in the font, with room for the
-// button's frame or the label's border.
-bool captionsFit(const QWidget& window, const QFont& font) {
-    const QFontMetrics metrics(font);
-    constexpr int kButtonRoom = 8;
-    constexpr int kLabelRoom = 4;
-    const auto fits = [&metrics](const QString& caption, int width, int room) {
-        return metrics.horizontalAdvance(caption) + room <= width;
-    };
-    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
-    const QList<QLabel*> labels = window.findChildren<QLabel*>();
-    return std::all_of(
-               buttons.begin(), buttons.end(),
-               [&](const QPushButton* b) { return fits(b->text(), b->width(), kButtonRoom); }) &&
-           std::all_of(labels.begin(), labels.end(),
-                       [&](const QLabel* l) { return fits(l->text(), l->width(), kLabelRoom); });
-}
-
-// The places and sizes are fixed, and a system font may be wider than the one they were made
-// for: the window takes the largest size of its font, half a point at a time, at which no
-// caption is cut off.
-void fitFontToCaptions(QWidget& window) {
-    constexpr double kStep = 0.5;
-    constexpr double kSmallest = 6;
-    QFont font = window.font();
-    while (!captionsFit(window, font) && font.pointSizeF() - kStep >= kSmallest) {
-        font.setPointSizeF(font.pointSizeF() - kStep);
-    }
-    window.setFont(font);
-}
-
 QLineEdit* makeTextBox(QWidget* page, const QString& name, const QRect& place) {
     auto* box = new QLineEdit(page);
     box->setObjectName(name);
@@ -112,7 +82,7 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
     addRecordset(Data1);
     buildListPage();
     buildPickerPage();
-    fitFontToCaptions(*this);
+    platform::forms::fitFontToCaptions(*this);
     setDefaultButton(Command7);
     onTick(Timer1, [this] { Timer1_Timer(); });
 }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "platform/Error.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/system/System.h"
@@ -31,7 +32,6 @@ constexpr int kHeadingHeight = 495;
 constexpr int kGroupTop = 720;
 constexpr int kOptionLeft = 120;
 constexpr int kOptionHeight = 195;
-constexpr int kFontPixels = 10;
 
 // A code as the store keeps it: the number in decimal, without blanks.
 QString codeText(double code) {
@@ -46,8 +46,8 @@ QString codeText(double code) {
 ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                            platform::System& system)
     : Form(registry, windows::config, system), Data1(db, store::table::ops) {
-    setUpWindow(kTitle, kWidth, kHeight, QIcon(bitmapResource(QStringLiteral(":/images/config.bmp"))));
-    useDesignFont(*this, kFontPixels);  // the narrowest options hold "10 Min."
+    setUpWindow(kTitle, kWidth, kHeight,
+                QIcon(bitmapResource(QStringLiteral(":/images/config.bmp"))));
 
     Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 3135, 2655));
 
@@ -102,6 +102,7 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     Data1.onReposition = [this] { Data1_Reposition(); };
     Data1.onValidate = [this] { Data1_Validate(); };
     addRecordset(Data1);
+    platform::forms::fitFontToCaptions(*this);
 }
 
 QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, int left, int width) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
@@ -45,7 +46,7 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
     Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Back to Main"), 5160, 2040,
                          1215, true);
     setDefaultButton(Command3);
-    fitFontToCaptions();
+    platform::forms::fitFontToCaptions(*this);
 
     on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen update"),
        [this] { List1_Click(); });

@@ -19,30 +19,6 @@ namespace {
 
 using platform::forms::twipsRect;
 
-// Room kept free beside a caption: a button's frame and bevel, a pixel on each side inside a
-// label's box.
-constexpr int kButtonPadding = 8;
-constexpr int kLabelPadding = 2;
-constexpr int kSmallestPixelSize = 8;
-
-bool captionsFit(const QWidget& window, const QFontMetrics& metrics) {
-    const auto fits = [&](const QString& caption, const QRect& room, int padding) {
-        return metrics.horizontalAdvance(caption) <= room.width() - padding &&
-               metrics.height() <= room.height();
-    };
-    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (!fits(button->text(), button->rect(), kButtonPadding)) {
-            return false;
-        }
-    }
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (!fits(label->text(), label->contentsRect(), kLabelPadding)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
@@ -91,17 +67,6 @@ QPushButton* ViewerWindow::addButton(const QString& name, const QString& caption
     button->setAutoDefault(false);
     button->setEnabled(enabled);
     return button;
-}
-
-void ViewerWindow::fitFontToCaptions() {
-    QFont fitted = font();
-    for (int size = QFontInfo(fitted).pixelSize(); size >= kSmallestPixelSize; --size) {
-        fitted.setPixelSize(size);
-        if (captionsFit(*this, QFontMetrics(fitted))) {
-            break;
-        }
-    }
-    setFont(fitted);
 }
 
 void ViewerWindow::Form_Load() {

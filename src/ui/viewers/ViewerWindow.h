@@ -52,7 +52,6 @@ protected:
     // Once every control is there: the largest font, up to the window's own, at which every
     // caption fits its control, since the places and sizes are fixed and some desktops' fonts
     // are wider than others.
-    void fitFontToCaptions();
 
     void Form_Load() override;
     void Form_Unload() override;
