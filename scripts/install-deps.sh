@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libgl-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core

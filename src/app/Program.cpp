@@ -9,7 +9,7 @@
 #include "store/Store.h"
 #include "ui/WindowNames.h"
 #include "ui/Windows.h"
-#include "ui/main/Pictures.h"
+#include "ui/Pictures.h"
 
 namespace app {
 

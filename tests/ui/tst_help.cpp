@@ -15,7 +15,7 @@
 #include "ui/help/LockedTextBox.h"
 #include "ui/main/Credits.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/Pictures.h"
+#include "ui/Pictures.h"
 
 using platform::forms::Form;
 using platform::forms::twipsRect;

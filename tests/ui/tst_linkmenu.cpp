@@ -23,7 +23,7 @@
 #include "store/NumericValue.h"
 #include "support/ProgramFixture.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/Pictures.h"
+#include "ui/Pictures.h"
 
 using platform::forms::DriveList;
 using platform::forms::FileList;

@@ -10,7 +10,7 @@
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/Pictures.h"
+#include "ui/Pictures.h"
 
 using platform::forms::Form;
 using platform::forms::twipsRect;

@@ -10,7 +10,7 @@
 #include "platform/forms/ListBox.h"
 #include "support/ProgramFixture.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/Pictures.h"
+#include "ui/Pictures.h"
 #include "ui/viewers/AllLinksWindow.h"
 #include "ui/viewers/UpdatesWindow.h"
 

@@ -7,11 +7,11 @@
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowParts.h"
 #include "ui/help/AboutText.h"
 #include "ui/help/LockedTextBox.h"
-#include "ui/main/Pictures.h"
 
 namespace ui {
 
@@ -20,8 +20,6 @@ namespace {
 using platform::forms::twipsRect;
 
 const QString kTitle = QStringLiteral("About Morvick Viewer V3.0");
-
-constexpr int kIconPixels = 64;
 
 }  // namespace
 
@@ -34,8 +32,7 @@ AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::Syst
     Image1 = new QLabel(Frame2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(120, 120, 5895, 510));
-    Image1->setPixmap(bannerPicture());
-    Image1->setScaledContents(true);
+    showStretched(*Image1, pictures::banner);
     Image1->setAccessibleName(QStringLiteral("Morvick Viewer V3.0"));
 
     const std::array<QRect, 4> places = {
@@ -57,8 +54,7 @@ AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::Syst
     picIcon = new QLabel(Frame2);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     picIcon->setGeometry(twipsRect(240, 960, 855, 975));
-    picIcon->setPixmap(programIcon().pixmap(kIconPixels));
-    picIcon->setScaledContents(true);
+    showStretched(*picIcon, pictures::program);
     picIcon->setAccessibleName(QStringLiteral("Morvick Viewer V3.0"));
 
     Command1 = new QPushButton(QStringLiteral("Back to Main"), Frame2);

@@ -7,11 +7,11 @@
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowParts.h"
 #include "ui/help/HelpTexts.h"
 #include "ui/help/LockedTextBox.h"
-#include "ui/main/Pictures.h"
 
 namespace ui {
 

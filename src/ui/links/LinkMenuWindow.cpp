@@ -18,8 +18,8 @@
 #include "store/ReloadList.h"
 #include "store/Schema.h"
 #include "ui/ListWidgetBox.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/main/Pictures.h"
 
 namespace ui {
 

@@ -11,9 +11,9 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 #include "ui/main/Credits.h"
-#include "ui/main/Pictures.h"
 
 namespace ui {
 
@@ -88,8 +88,7 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(120, 120, 4815, 510));
-    Image1->setPixmap(bannerPicture());
-    Image1->setScaledContents(true);
+    showStretched(*Image1, pictures::banner);
     Image1->setAccessibleName(kTitle);
 
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("View All links"), 120, 720);

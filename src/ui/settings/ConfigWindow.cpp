@@ -13,9 +13,9 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowParts.h"
-#include "ui/main/Pictures.h"
 
 namespace ui {
 
@@ -46,8 +46,7 @@ QString codeText(double code) {
 ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                            platform::System& system)
     : Form(registry, windows::config, system), Data1(db, store::table::ops) {
-    setUpWindow(kTitle, kWidth, kHeight,
-                QIcon(bitmapResource(QStringLiteral(":/images/config.bmp"))));
+    setUpWindow(kTitle, kWidth, kHeight, iconOf(pictures::config));
 
     Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 3135, 2655));
 

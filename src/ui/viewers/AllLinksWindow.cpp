@@ -7,8 +7,8 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ListBox.h"
 #include "store/Schema.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/viewers/ViewerIcons.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
                     .caption = QStringLiteral("All Link's"),
                     .widthTwips = 5175,
                     .heightTwips = 3135,
-                    .icon = allLinksIcon(),
+                    .icon = iconOf(pictures::allLinks),
                     .table = store::table::link,
                     .descField = store::field::Desc,
                     .listHeightTwips = 2010,

@@ -9,8 +9,8 @@
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
 #include "store/Schema.h"
+#include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/viewers/ViewerIcons.h"
 
 namespace ui {
 
@@ -31,7 +31,7 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
                     .caption = QStringLiteral("Updates"),
                     .widthTwips = 6495,
                     .heightTwips = 2535,
-                    .icon = updatesIcon(),
+                    .icon = iconOf(pictures::updates),
                     .table = store::table::updates,
                     .descField = store::field::desc,
                     .listHeightTwips = 1815,
