@@ -8,6 +8,7 @@
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
@@ -19,6 +20,7 @@ Form::Form(FormRegistry& registry, const QString& name, platform::System& system
     : m_registry(registry), m_system(system) {
     setObjectName(name);
     setAttribute(Qt::WA_QuitOnClose, false);
+    announceWindowsAsFrames();
 }
 
 void Form::setUpWindow(const QString& caption, int widthTwips, int heightTwips, const QIcon& icon,
@@ -185,6 +187,8 @@ void Form::closeEvent(QCloseEvent* event) {
 }
 
 void Form::runLoad() {
+    // Every control has been made by now, in whatever order the window built them.
+    orderTabsByPlace(*this);
     Form_Load();
     openRecordsets();
 }

@@ -56,6 +56,7 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     Text2->setReadOnly(true);
     Text2->setFrame(false);  // it serves as a caption
     Text2->setCursorPosition(0);
+    Text2->setAccessibleName(Text2->text());
     QPalette caption = Text2->palette();
     caption.setColor(QPalette::Base, QColor(192, 192, 192));
     caption.setColor(QPalette::Text, Qt::black);

@@ -93,6 +93,8 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
 
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("View All links"), 120, 720);
     Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("View Updates"), 120, 1200);
+    // Its caption blinks and may stay blank; what it does keeps one name.
+    Command2->setAccessibleName(QStringLiteral("View Updates"));
     Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Links Menu"), 120, 1680);
     Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Update Now"), 1800, 720);
     Command7 = addButton(QStringLiteral("Command7"), QStringLiteral("Help"), 1800, 1200);
@@ -207,6 +209,7 @@ void MainWindow::Command2_Click() {
             error.message());
         return;
     }
+    Command2->setAccessibleDescription(QString());
     openWindow(windows::updates, false);
 }
 
@@ -261,6 +264,8 @@ void MainWindow::Timer4_Timer() {
         // Without the flag there is nothing to blink; the store's trouble shows elsewhere.
         return;
     }
+    // A screen reader hears what the blink shows, also while the caption is blank.
+    Command2->setAccessibleDescription(QStringLiteral("New Updates"));
     if (BlinkPhase == 1) {
         Command2->setText(QStringLiteral("New Updates"));
         BlinkPhase = 2;

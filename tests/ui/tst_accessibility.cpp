@@ -1,0 +1,172 @@
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "support/ProgramFixture.h"
+
+using testsupport::ProgramFixture;
+
+namespace {
+
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
+QString where(const QWidget* control) {
+    return control->window()->objectName() + u'/' + control->objectName();
+}
+
+// The controls of a window that a screen reader or the keyboard meets, as they stand now.
+QList<QWidget*> shownControls(QWidget& window) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+            qobject_cast<QComboBox*>(widget);
+        if (control && widget->isVisible() && !widget->window()->isHidden() &&
+            widget->window() == &window) {
+            controls << widget;
+        }
+    }
+    return controls;
+}
+
+}  // namespace
+
+// Every window read as a screen reader reads it, and walked with the Tab key.
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlIsNamed_data();
+    void everyControlIsNamed();
+    void tabFollowsTheLayout_data();
+    void tabFollowsTheLayout();
+};
+
+namespace {
+
+void addWindowRows() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("picker");  // the Link Menu's other page
+    for (const char* name : {"main", "all_link", "updates", "L_Menu", "config", "help", "about"}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+    QTest::newRow("L_Menu, picker page") << QStringLiteral("L_Menu") << true;
+}
+
+QWidget* showWindow(ProgramFixture& program, const QString& name, bool picker) {
+    program.store.addLink(QStringLiteral("News"),
+                          program.store.makeFile(QStringLiteral("n.txt"), 2), QStringLiteral("2"));
+    platform::forms::Form* window = program.show(name);
+    if (picker) {
+        program.control<QPushButton>(name, QStringLiteral("Command6"))->click();
+    }
+    return window;
+}
+
+}  // namespace
+
+void TestAccessibility::everyControlIsNamed_data() {
+    addWindowRows();
+}
+
+void TestAccessibility::everyControlIsNamed() {
+    QFETCH(QString, window);
+    QFETCH(bool, picker);
+    ProgramFixture program;
+    QWidget* form = showWindow(program, window, picker);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form);
+    QCOMPARE(face->role(), QAccessible::Window);
+    QCOMPARE(face->text(QAccessible::Name), form->windowTitle());
+
+    const QList<QWidget*> controls = shownControls(*form);
+    QVERIFY(!controls.isEmpty());
+    for (QWidget* control : controls) {
+        const QString name = accessibleName(control);
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(where(control)));
+        if (auto* button = qobject_cast<QAbstractButton*>(control);
+            button && !button->text().isEmpty()) {
+            QCOMPARE(name, button->text());
+            // A button that works can be pressed, an option chosen, by whatever reads it out.
+            QAccessibleActionInterface* actions =
+                QAccessible::queryAccessibleInterface(button)->actionInterface();
+            const QString action = button->isCheckable()
+                                       ? QAccessibleActionInterface::toggleAction()
+                                       : QAccessibleActionInterface::pressAction();
+            QVERIFY2(!button->isEnabled() ||
+                         (actions != nullptr && actions->actionNames().contains(action)),
+                     qPrintable(where(control)));
+        }
+    }
+    // A text box is named by the caption of the label beside it.
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr && label->isVisible()) {
+            QCOMPARE(accessibleName(label->buddy()), label->text());
+        }
+    }
+}
+
+void TestAccessibility::tabFollowsTheLayout_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("picker");
+    // From the top, from the left within a row; a frame's controls together at its place.
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("main") << "main" << false
+                          << QStringList{"Command1", "Command4", "Command9", "Command2",
+                                         "Command7", "Command3", "Command8", "Command12"};
+    QTest::newRow("all_link") << "all_link" << false
+                              << QStringList{"List1", "path_txt", "Command4"};
+    QTest::newRow("updates") << "updates" << false << QStringList{"List1", "Command3", "Text1"};
+    QTest::newRow("L_Menu") << "L_Menu" << false
+                            << QStringList{"List1", "Text1", "Command6", "Command7"};
+    QTest::newRow("L_Menu, picker page")
+        << "L_Menu" << true << QStringList{"Drive1", "File1", "Dir1", "Text2", "Command4"};
+    QTest::newRow("config") << "config" << false
+                            << QStringList{"Option1",  "Option2",  "Option3", "Option4", "Option5",
+                                           "Option6",  "Option7",  "Option8", "Option9", "Option10",
+                                           "Option11", "Command1", "Command2"};
+    QTest::newRow("help") << "help" << false
+                          << QStringList{"Command1",  "Command4", "Command7",  "Command2",
+                                         "Command5",  "Command8", "Command11", "Command6",
+                                         "Command12", "Text2",    "Text3",     "Text1"};
+    QTest::newRow("about") << "about" << false << QStringList{"Command1", "Text1"};
+}
+
+void TestAccessibility::tabFollowsTheLayout() {
+    QFETCH(QString, window);
+    QFETCH(bool, picker);
+    QFETCH(QStringList, order);
+    ProgramFixture program;
+    QWidget* form = showWindow(program, window, picker);
+    // What Tab can reach now: shown, enabled controls that take the focus.
+    QList<QWidget*> reachable;
+    for (QWidget* control : shownControls(*form)) {
+        if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) != 0) {
+            reachable << control;
+        }
+    }
+    // Walk the chain as Tab does, once round, from the first control expected.
+    QWidget* start = form->findChild<QWidget*>(order.front());
+    QVERIFY(start != nullptr);
+    QStringList walked;
+    QWidget* step = start;
+    do {
+        if (reachable.contains(step)) {
+            walked << step->objectName();
+        }
+        step = step->nextInFocusChain();
+    } while (step != nullptr && step != start);
+    QCOMPARE(walked, order);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
