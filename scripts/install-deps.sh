@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xdotool faketime python3 procps
   desktop-file-utils appstream
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 missing=()
