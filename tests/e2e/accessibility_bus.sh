@@ -22,5 +22,8 @@ for scale in 1 2; do
         exit 1
     }
     echo "scale $scale: $(tail -n 1 "$work/read-$scale.log")"
-    [ -n "${MORVICK_A11Y_LOG:-}" ] && cp "$work/read-$scale.log" "$MORVICK_A11Y_LOG-$scale"
+    # What was read, kept where asked for a look.
+    if [ -n "${MORVICK_A11Y_LOG:-}" ]; then
+        cp "$work/read-$scale.log" "$MORVICK_A11Y_LOG-$scale"
+    fi
 done
