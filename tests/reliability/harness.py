@@ -129,8 +129,10 @@ def virtual_screen():
         raise Skip("there is no Xvfb")
     read_end, write_end = os.pipe()
     # -ac: the screen takes any local client, the user nobody's too; it listens on no network.
+    # -noreset: a program that starts just as the one before it ends finds the screen there.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac",
+         "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
@@ -213,6 +215,17 @@ class Sandbox:
 
     def path(self, name):
         return os.path.join(self.root, name)
+
+    def hand_to_nobody(self):
+        """Gives everything in the sandbox to the user nobody, for a program run as nobody;
+        gives the environment that run needs."""
+        home = self.path("home")
+        os.makedirs(home, exist_ok=True)
+        for top, folders, files in os.walk(self.root):
+            for name in folders + files:
+                os.chown(os.path.join(top, name), NOBODY, NOBODY, follow_symlinks=False)
+        os.chown(self.root, NOBODY, NOBODY)
+        return {"HOME": home}
 
     def file(self, name, length, fill=b"x"):
         """A watched file of the given length."""
