@@ -9,8 +9,9 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core
-  xvfb xauth xdotool faketime python3 procps
+  xvfb xauth xdotool faketime python3 procps strace
   desktop-file-utils appstream
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -217,10 +217,12 @@ class Sandbox:
         return os.path.join(self.root, name)
 
     def hand_to_nobody(self):
-        """Gives everything in the sandbox to the user nobody, for a program run as nobody;
-        gives the environment that run needs."""
+        """Gives everything in the sandbox to the user nobody, for a program run as nobody (by
+        root, who may write any file); gives the environment that run needs."""
         home = self.path("home")
         os.makedirs(home, exist_ok=True)
+        if os.geteuid() != 0:
+            return {"HOME": home}  # already an ordinary user
         for top, folders, files in os.walk(self.root):
             for name in folders + files:
                 os.chown(os.path.join(top, name), NOBODY, NOBODY, follow_symlinks=False)
@@ -317,7 +319,8 @@ class Program:
     def start(self):
         log = open(self.log, "wb")
         options = {}
-        if self.user is not None:
+        # Only root becomes another user; anyone else is an ordinary user already.
+        if self.user is not None and os.geteuid() == 0:
             options = dict(user=self.user, group=self.user, extra_groups=[])
         self.process = subprocess.Popen(
             self.wrapper + [self.executable], env=self.sandbox.env(**self.extra_env),
