@@ -206,6 +206,7 @@ def case(row, executable, setup, expect, locked=False):
             row.equal(status, 0, "the exit status")
             row.equal(after, before, "the store path afterwards")
             row.equal(left_beside, beside, "what lies beside the store")
+            row.note("the store path was left as it was" if after == before else "the store path now holds %s" % after)
         else:
             row.equal(kind, "main", "what the program showed")
             row.equal(status, 0, "the exit status")

@@ -20,7 +20,7 @@ import struct
 import subprocess
 import time
 
-from harness import Program, Sandbox, Skip, close_window, describe_status, wait_until
+from harness import Program, Sandbox, Skip, describe_status, wait_until
 
 LINKS = 1000
 
@@ -79,34 +79,36 @@ class Crashes:
 
     # --- one program run -------------------------------------------------------------------
 
-    def traced(self, kill, trace_file=None):
-        """strace arguments: SIGKILL on the kill's call, or a trace of every store call."""
-        if trace_file:
-            return ["strace", "-f", "-qq", "-y", "-s", "0", "-o", trace_file,
-                    "-e", "trace=pwrite64,pread64,fdatasync,fsync,unlink"]
-        return ["strace", "-f", "-qq", "-o", "/dev/null", "-P", self.box.store + kill.target,
-                "-e", "trace=%s" % kill.syscall,
-                "-e", "inject=%s:signal=KILL:when=%d" % (kill.syscall, kill.nth)]
-
-    def run_once(self, kill, mode, trace_file=None):
+    def killed(self, kill):
         """Runs the program until the kill; says what happened."""
         if kill.outside:
             return self.killed_from_outside(kill)
-        program = Program(self.program, self.box, "killed", wrapper=self.traced(kill, trace_file))
-        with program:
-            if kill.after_pass or trace_file:
+        aimed = ["strace", "-f", "-qq", "-o", "/dev/null", "-P", self.box.store + kill.target,
+                 "-e", "trace=%s" % kill.syscall,
+                 "-e", "inject=%s:signal=KILL:when=%d" % (kill.syscall, kill.nth)]
+        with Program(self.program, self.box, "killed", wrapper=aimed) as program:
+            if kill.after_pass:
                 if not self.pass_done(program):
                     return "the pass did not end"
-                if trace_file and not kill.after_pass:
-                    program.close()
-                    return "ran to its end"
-                for window, _ in program.windows():
-                    close_window(window)
+                program.ask_to_close()
             status = program.wait(8)
             if status is None:
                 program.close()
                 return "the kill point never came; the program was closed"
             return describe_status(status)
+
+    def traced(self):
+        """Runs the program to its end under strace, which records every call on the store's
+        files; gives those calls."""
+        trace = self.box.path("trace")
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(trace)
+        recorder = ["strace", "-f", "-qq", "-y", "-s", "0", "-o", trace,
+                    "-e", "trace=pwrite64,pread64,fdatasync,fsync,unlink"]
+        with Program(self.program, self.box, "traced", wrapper=recorder) as program:
+            self.pass_done(program)
+            program.close()
+        return read_trace(trace)
 
     def pass_done(self, program):
         """Whether the pass committed, read while the program still runs (so no reader here
@@ -199,7 +201,7 @@ class Crashes:
     def case(self, row, mode, kills):
         self.fresh_store(mode)
         for kill in kills:
-            outcome = self.run_once(kill, mode)
+            outcome = self.killed(kill)
             integrity, logged = self.as_left()
             holds = {0: "none of the pass", LINKS: "all of the pass"}.get(logged, "%s changes" % logged)
             row.note("%s: %s; left %s; store %s, holding %s" % (kill.label, outcome, self.leftovers(),
@@ -213,31 +215,25 @@ class Crashes:
     def calibrate(self, mode):
         """Counts the pass's writes, its end's writes and a recovery's calls from a trace."""
         self.fresh_store(mode)
-        trace = self.box.path("trace-%s" % mode)
-        end = Kill("", "", after_pass=mode == "WAL")
-        self.run_once_traced(end, trace)
-        calls = read_trace(trace)
+        calls = self.traced()
         counts = {}
         if mode == "DELETE":
             counts["journal"] = count(calls, "pwrite64", "-journal")
             counts["store"] = count(calls, "pwrite64", "")
             # A kill half-way into the store's writes leaves a hot journal: count its recovery.
             self.fresh_store(mode)
-            self.run_once(Kill("", "", nth=counts["store"] // 2 + 1), mode)
-            self.run_once_traced(Kill("", ""), trace)
-            calls = read_trace(trace)
+            self.killed(Kill("", "", nth=counts["store"] // 2 + 1))
+            calls = self.traced()
             counts["recovery"] = count(until(calls, ("unlink", "-journal")), "pwrite64", "")
         else:
-            opening = until(calls, ("pwrite64", "-wal"))
             counts["wal"] = count(calls, "pwrite64", "-wal")
-            counts["checkpoint"] = count(calls, "pwrite64", "") - count(opening, "pwrite64", "")
+            # The pass writes its WAL alone; the store is written by the checkpoint at the end.
+            counts["checkpoint"] = count(calls, "pwrite64", "")
             # A pass killed after its commit leaves a WAL that the next start reads back.
             self.fresh_store(mode)
-            program = Program(self.program, self.box, "killed")
-            with program:
+            with Program(self.program, self.box, "killed") as program:
                 self.pass_done(program)
-            self.run_once_traced(Kill("", ""), trace)
-            calls = read_trace(trace)
+            calls = self.traced()
             # Recovery reads the WAL's header, then frame by frame (a page and its 24-byte
             # frame header); a page read later for a query is a page alone.
             frames = {32, int(self.box.scalar("PRAGMA page_size")) + 24}
@@ -245,11 +241,6 @@ class Crashes:
             counts["recovery"] = count(first_write, "pread64", "-wal", sizes=frames)
         self.counts[mode] = counts
         return counts
-
-    def run_once_traced(self, kill, trace):
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(trace)
-        return self.run_once(kill, None, trace_file=trace)
 
     def plans(self, mode):
         c = self.counts[mode]

@@ -373,13 +373,17 @@ class Program:
             raise RuntimeError("no main window to click")
         xdotool("mousemove", "--window", str(window), *map(str, UPDATE_NOW), "click", "1")
 
+    def ask_to_close(self):
+        """Presses the close box of every window of it."""
+        for window, _ in self.windows():
+            close_window(window)
+
     def close(self, seconds=15):
         """Closes every window of it by its close box and waits for the end; the exit status,
         or None where it did not end."""
         deadline = time.monotonic() + seconds
         while self.running() and time.monotonic() < deadline:
-            for window, _ in self.windows():
-                close_window(window)
+            self.ask_to_close()
             with contextlib.suppress(subprocess.TimeoutExpired):
                 self.process.wait(0.3)
         return self.wait(0.1)
