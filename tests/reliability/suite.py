@@ -37,6 +37,7 @@ def main():
             with harness.virtual_screen():
                 importlib.import_module(name).run(program, table)
         except harness.Skip as reason:
+            table.results.append("skipped")
             print("skipped: %s" % reason)
         statuses.append(table.close())
     sys.exit(1 if 1 in statuses else 77 if all(s == 77 for s in statuses) else 0)
