@@ -9,9 +9,10 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core
-  xvfb xauth xdotool faketime python3 procps
+  xvfb xauth xdotool faketime python3 procps strace
   desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus-daemon
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -25,6 +26,8 @@ int run(QApplication& application, const QString& storePath) {
     try {
         db = store::openStore(storePath);
     } catch (const store::StoreError& error) {
+        // Said in the desktop's log too, where a start from the menu leaves its trace.
+        qWarning().noquote() << error.message();
         QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
         return 1;
     }

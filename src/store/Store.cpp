@@ -273,7 +273,16 @@ std::unique_ptr<Database> openStore(const QString& path) {
         }
         db->beginImmediate();
         const bool completed = completeSchema(*db, path);
-        tryTheProgramsWrites(*db, path);
+        try {
+            tryTheProgramsWrites(*db, path);
+        } catch (const platform::Error& error) {
+            // A full disk leaves no room to try the writes, and says nothing of the tables: the
+            // store is taken as it is, the windows can still show it, and each pass says what
+            // stops it until there is room again.
+            if (completed || (error.sqliteCode() & 0xff) != SQLITE_FULL) {
+                throw;
+            }
+        }
         if (completed) {
             db->commit();
         } else {

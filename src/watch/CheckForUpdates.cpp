@@ -1,5 +1,7 @@
 #include "watch/CheckForUpdates.h"
 
+#include <QDebug>
+
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -18,6 +20,11 @@ namespace field = store::field;
 
 constexpr int kBeepPairs = 3;
 constexpr int kPauseWrites = 50;
+
+// The operator's windows show nothing of a failed pass; the desktop's log gets one line.
+void reportFailure(const Error& error) {
+    qWarning().noquote() << QStringLiteral("The check pass stopped: %1").arg(error.message());
+}
 
 // Fills StoredSize and CurrentSize for links 1 to N; ends on the last link.
 qsizetype measure(Recordset& links, CheckState& state, platform::System& system) {
@@ -106,6 +113,7 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     records.Data3.setReadAhead(Recordset::kWholeTable);
     bool inTransaction = false;
     bool alert = false;
+    bool reported = false;
     try {
         db.beginImmediate();
         inTransaction = true;
@@ -119,7 +127,12 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
             state.UpdatesFound = 1;
             alert = true;
         }
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        // An empty link table ends the pass at its first move: there was nothing to watch.
+        if (!records.Data3.isOpen() || records.Data3.RecordCount() != 0) {
+            reportFailure(error);
+        }
+        reported = true;
         // The pass ends here; what it saved so far is committed below, and a save that failed
         // half-way is dropped, so that no later read takes its text for the stored one.
         for (Recordset* recordset : {&records.Data3, &records.Data4, &records.Data6}) {
@@ -129,7 +142,10 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     if (inTransaction) {
         try {
             db.commit();
-        } catch (const Error&) {
+        } catch (const Error& error) {
+            if (!reported) {
+                reportFailure(error);
+            }
             // Nothing of this pass reached the disk: the changes are found again next time.
             try {
                 db.rollback();
@@ -147,7 +163,8 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     }
     try {
         soundAndShow(records, state, system, window);
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        reportFailure(error);
         // Without the options there is no alert to give; the flag is saved all the same.
     }
 }

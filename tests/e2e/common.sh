@@ -10,6 +10,8 @@ trap '[ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 export XDG_DATA_HOME=$work/data
 export XDG_RUNTIME_DIR=$work/runtime
+# A bus address that leads nowhere: else the program starts a session bus that outlives the check.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/no-bus
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 store=$XDG_DATA_HOME/taskerel/morvick30/data.mdb
 mkdir -p "$(dirname "$store")"

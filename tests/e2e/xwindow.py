@@ -77,6 +77,19 @@ def find(display, title):
     return None, None
 
 
+def close(display, window):
+    """Asks the window to close, as its close box does."""
+    event = ClientMessage()
+    event.type = CLIENT_MESSAGE
+    event.window = window
+    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+
+
 def main():
     command, title = sys.argv[1], sys.argv[2]
     display = x11.XOpenDisplay(None)
@@ -102,15 +115,7 @@ def main():
         window, _ = find(display, title)
         if not window:
             sys.exit("no window named %r" % title)
-        event = ClientMessage()
-        event.type = CLIENT_MESSAGE
-        event.window = window
-        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.format = 32
-        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        event.data[1] = 0  # CurrentTime
-        x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-        x11.XFlush(display)
+        close(display, window)
         return
     sys.exit("unknown command " + command)
 

@@ -54,6 +54,27 @@ struct Watch {
     FakeWindow window;
 };
 
+// The warnings logged while it lives; Qt Test's own handler gets them back afterwards.
+class WarningCapture {
+public:
+    WarningCapture() : m_previous(qInstallMessageHandler(&WarningCapture::handle)) {}
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+    static QStringList& warnings() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg) {
+            warnings() << message;
+        }
+    }
+    QtMessageHandler m_previous;
+};
+
 void rewrite(const QString& path, qint64 length) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -105,6 +126,8 @@ private slots:
     void anotherProgramsChangeIsTakenByThePass();
     void twoCopiesOnOneStoreLogEachChangeOnce();
     void noOtherProgramWritesDuringThePass();
+    void failedPassSaysSoOnce_data();
+    void failedPassSaysSoOnce();
 };
 
 void TestCheckPass::logsEachChangedFileOnce_data() {
@@ -532,6 +555,70 @@ void TestCheckPass::noOtherProgramWritesDuringThePass() {
     QCOMPARE(refused, 1);
     QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
     QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3"));
+}
+
+enum class Trouble { None, EmptyLinks, MissingFile, Locked, DiskFull, RefusedRow, NoOptions };
+Q_DECLARE_METATYPE(Trouble)
+
+void TestCheckPass::failedPassSaysSoOnce_data() {
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<QString>("cause");  // empty: the pass is no failure and says nothing
+    QTest::newRow("a change logged") << Trouble::None << "";
+    QTest::newRow("no links") << Trouble::EmptyLinks << "";
+    QTest::newRow("a missing file") << Trouble::MissingFile << "";
+    QTest::newRow("store locked past its wait") << Trouble::Locked << "database is locked";
+    QTest::newRow("disk full") << Trouble::DiskFull << "database or disk is full";
+    QTest::newRow("a table that refuses a row") << Trouble::RefusedRow << "CHECK constraint failed";
+    QTest::newRow("options record missing") << Trouble::NoOptions << "No current record";
+}
+
+void TestCheckPass::failedPassSaysSoOnce() {
+    QFETCH(Trouble, trouble);
+    QFETCH(QString, cause);
+
+    StoreFixture store;
+    if (trouble == Trouble::RefusedRow) {
+        store.db().exec(QStringLiteral(
+            "DROP TABLE updates; CREATE TABLE updates (desc, path, dato, tid CHECK (0))"));
+    }
+    if (trouble != Trouble::EmptyLinks) {
+        // A long description needs pages of its own in the log, which a full disk refuses.
+        const QString path = trouble == Trouble::MissingFile
+                                 ? store.folder() + QStringLiteral("/gone.txt")
+                                 : store.makeFile(QStringLiteral("l.txt"), 3);
+        store.addLink(QString(20000, u'd'), path, QStringLiteral("1"));
+    }
+    if (trouble == Trouble::NoOptions) {
+        store.db().exec(QStringLiteral("DELETE FROM ops"));
+    }
+    Watch watch(store);
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    if (trouble == Trouble::Locked) {
+        sqlite3_busy_timeout(store.db().handle().getHandle(), 20);
+        other.exec("BEGIN IMMEDIATE");
+    }
+    if (trouble == Trouble::DiskFull) {
+        store.db().exec(QStringLiteral("PRAGMA max_page_count = 1"));  // no page beyond the file
+    }
+
+    QStringList warnings;
+    {
+        const WarningCapture capture;
+        WarningCapture::warnings().clear();
+        watch.pass();
+        warnings = WarningCapture::warnings();
+    }
+    if (cause.isEmpty()) {
+        QCOMPARE(warnings, QStringList());
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.front().startsWith(QStringLiteral("The check pass stopped: ")),
+                 qPrintable(warnings.front()));
+        QVERIFY2(warnings.front().contains(cause), qPrintable(warnings.front()));
+    }
+    QVERIFY(watch.system.messages.isEmpty());
+    QCOMPARE(watch.window.restores, trouble == Trouble::None ? 1 : 0);
+    QVERIFY(!store.db().inTransaction());
 }
 
 QTEST_GUILESS_MAIN(TestCheckPass)
