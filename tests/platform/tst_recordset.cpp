@@ -51,6 +51,8 @@ private slots:
     void appendsComeAtTheEnd();
     void deleteThenMoveLast();
     void anotherRecordsetsAppendIsUnseen();
+    void keysReadAtTheFirstNeedAreThoseOfTheOpening_data();
+    void keysReadAtTheFirstNeedAreThoseOfTheOpening();
     void anotherRecordsetsDeleteFailsOnRead();
     void anotherRecordsetsEditIsSeenAfterReadAhead();
     void fieldsAreStoredExactly_data();
@@ -179,6 +181,45 @@ void TestRecordset::anotherRecordsetsAppendIsUnseen() {
 
     mine.open();
     QCOMPARE(walk(mine), (QStringList{"link 1", "link 2", "theirs", "mine"}));
+}
+
+void TestRecordset::keysReadAtTheFirstNeedAreThoseOfTheOpening_data() {
+    QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("theirs");  // another program's write after the opening
+    QTest::addColumn<bool>("mine");       // then an append of this record set's own
+    QTest::addColumn<QStringList>("walked");
+    const QString append = QStringLiteral("INSERT INTO link (\"Desc\") VALUES ('theirs')");
+    QTest::newRow("appended elsewhere") << 2 << append << false << QStringList{"link 1", "link 2"};
+    QTest::newRow("appended elsewhere, then here")
+        << 2 << append << true << QStringList{"link 1", "link 2", "mine"};
+    QTest::newRow("empty at the opening") << 0 << append << true << QStringList{"mine"};
+    QTest::newRow("deleted elsewhere")
+        << 2 << "DELETE FROM link WHERE rowid = 1" << false << QStringList{"link 2"};
+    // The store gives the new row the key the deleted last row had.
+    QTest::newRow("appended here after the last row went")
+        << 2 << "DELETE FROM link WHERE rowid = 2" << true << QStringList{"link 1", "mine"};
+}
+
+void TestRecordset::keysReadAtTheFirstNeedAreThoseOfTheOpening() {
+    QFETCH(int, links);
+    QFETCH(QString, theirs);
+    QFETCH(bool, mine);
+    QFETCH(QStringList, walked);
+    StoreFixture fixture;
+    addLinks(fixture, links);
+    Recordset records(fixture.db(), kLink);
+    records.open();
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec(theirs.toStdString());
+    if (mine) {
+        records.AddNew();
+        records.setField(kDesc, QStringLiteral("mine"));
+        records.Update();
+    }
+    QCOMPARE(walk(records), walked);
+    QCOMPARE(records.RecordCount(), walked.size());
+    records.Requery();
+    QCOMPARE(records.RecordCount(), static_cast<qsizetype>(fixture.rows(kLink, {kDesc}).size()));
 }
 
 void TestRecordset::anotherRecordsetsDeleteFailsOnRead() {

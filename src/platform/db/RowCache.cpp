@@ -131,9 +131,7 @@ void RowCache::fill(std::span<const qint64> keys, qsizetype start, quint64 versi
         m_present[row] = 1;
     }
     if (result != SQLITE_DONE) {
-        const Error failure = m_db->lastError(QStringLiteral("Cannot read table %1").arg(m_table));
-        sqlite3_reset(query);
-        throw failure;
+        m_db->failStatement(query, QStringLiteral("Cannot read table %1").arg(m_table));
     }
     sqlite3_reset(query);
     m_start = start;
@@ -174,14 +172,15 @@ void RowCache::setCell(std::size_t row, std::size_t field, const QString& value)
 }
 
 void RowCache::readRow(qint64 key, std::size_t row) {
-    sqliteCall(QStringLiteral("Cannot read table %1").arg(m_table), [&] {
-        const Query query(*m_rowQuery);
-        query->bind(1, static_cast<int64_t>(key));
-        m_present[row] = query->executeStep() ? 1 : 0;
-        for (std::size_t field = 0; m_present[row] && field < m_fields; ++field) {
-            setCell(row, field, columnText(*query, static_cast<int>(field)));
-        }
-    });
+    sqliteCall([&] { return QStringLiteral("Cannot read table %1").arg(m_table); },
+               [&] {
+                   const Query query(*m_rowQuery);
+                   query->bind(1, static_cast<int64_t>(key));
+                   m_present[row] = query->executeStep() ? 1 : 0;
+                   for (std::size_t field = 0; m_present[row] && field < m_fields; ++field) {
+                       setCell(row, field, columnText(*query, static_cast<int>(field)));
+                   }
+               });
 }
 
 void RowCache::saved(qsizetype position, qint64 key, const std::vector<qsizetype>& fields,
