@@ -20,6 +20,7 @@ namespace {
 
 struct NoWindow : watch::MainWindowControl {
     void setWindowStateNormal() override {}
+    void keepPainting() override {}
 };
 
 std::vector<std::string> nativePaths(const QStringList& files) {

@@ -18,6 +18,7 @@ namespace {
 
 struct NoWindow : watch::MainWindowControl {
     void setWindowStateNormal() override {}
+    void keepPainting() override {}
 };
 
 void pass(const QString& storePath) {

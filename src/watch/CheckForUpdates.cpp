@@ -1,11 +1,17 @@
 #include "watch/CheckForUpdates.h"
 
+#include <QScopeGuard>
+#include <chrono>
+#include <future>
+#include <vector>
+
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "watch/MeasureFiles.h"
 
 namespace watch {
 
@@ -18,51 +24,55 @@ namespace field = store::field;
 
 constexpr int kBeepPairs = 3;
 constexpr int kPauseWrites = 50;
+// How long the windows may go without a repaint while a pass works.
+constexpr std::chrono::milliseconds kRepaintEvery{8};
 
-// Fills StoredSize and CurrentSize for links 1 to N; ends on the last link.
-qsizetype measure(Recordset& links, CheckState& state, platform::System& system) {
+// Fills StoredSize and CurrentSize for links 1 to N; ends on the last link. Returns each
+// link's last change, from the same look at the file as its length.
+std::vector<qint64> measure(Recordset& links, CheckState& state, platform::System& system) {
     links.MoveLast();
     const qsizetype n = links.RecordCount();
     links.MoveFirst();
+    std::vector<QString> paths;
+    paths.reserve(static_cast<std::size_t>(n));
+    state.StoredSize.reserve(n);
+    state.CurrentSize.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
         state.StoredSize(i) = links.field(field::dato);
-        try {
-            state.CurrentSize(i) = system.fileLength(links.field(field::path));
-        } catch (const Error&) {
-            // A file that is gone or unreadable waits for a later pass; the others go on.
-            state.CurrentSize(i).reset();
-        }
+        paths.push_back(links.field(field::path));
         if (i != n) {
             links.MoveNext();
         }
     }
-    return n;
-}
-
-QString dateTimeOrStored(platform::System& system, const QString& path, const QString& stored) {
-    try {
-        return system.fileDateTime(path);
-    } catch (const Error&) {
-        return stored;
+    const std::vector<std::optional<platform::FileFacts>> facts = measureFiles(system, paths);
+    std::vector<qint64> modified(facts.size());
+    for (qsizetype i = 1; i <= n; ++i) {
+        const std::optional<platform::FileFacts>& look = facts[static_cast<std::size_t>(i - 1)];
+        // A file that is gone or unreadable waits for a later pass; the others go on.
+        state.CurrentSize(i) = look ? std::optional(look->length) : std::nullopt;
+        modified[static_cast<std::size_t>(i - 1)] = look ? look->modified : 0;
     }
+    return modified;
 }
 
-void logChanges(MainRecordsets& records, CheckState& state, platform::System& system, qsizetype n) {
+void logChanges(MainRecordsets& records, CheckState& state, platform::System& system,
+                const std::vector<qint64>& modified) {
     Recordset& links = records.Data3;
     Recordset& updates = records.Data4;
+    const auto n = static_cast<qsizetype>(modified.size());
     for (qsizetype i = 1; i <= n; ++i) {
         const std::optional<qint64> current = state.CurrentSize(i);
         if (!current || static_cast<double>(*current) == numericValue(state.StoredSize(i))) {
             continue;
         }
         links.setAbsolutePosition(i - 1);
-        const QString path = links.field(field::path);
         updates.AddNew();
         updates.setField(field::desc, links.field(field::Desc));
-        updates.setField(field::path, path);
+        updates.setField(field::path, links.field(field::path));
         updates.setField(field::dato, links.field(field::dato));
         // When this pass found the change, so that the log shows when the file changed.
-        updates.setField(field::tid, dateTimeOrStored(system, path, links.field(field::tid)));
+        updates.setField(field::tid,
+                         system.dateTimeText(modified[static_cast<std::size_t>(i - 1)]));
         updates.Update();
 
         links.Edit();
@@ -96,24 +106,19 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
     }
 }
 
-}  // namespace
-
-void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
-                     MainWindowControl& window) {
+// The store's part of a pass, in one write transaction; returns whether to alert.
+bool logAndRefresh(MainRecordsets& records, CheckState& state, platform::System& system) {
     platform::db::Database& db = records.Data3.database();
-    // Every pass walks every link twice; the links stay read between passes while the store
-    // says nobody changed them.
-    records.Data3.setReadAhead(Recordset::kWholeTable);
     bool inTransaction = false;
     bool alert = false;
     try {
+        // Another program that holds the store keeps this waiting, and the windows painting.
         db.beginImmediate();
         inTransaction = true;
         // Now that no other program can write, the links are taken as they stand: a link that
         // another program deleted is not part of the pass, one it appended is.
         records.Data3.Requery();
-        const qsizetype n = measure(records.Data3, state, system);
-        logChanges(records, state, system, n);
+        logChanges(records, state, system, measure(records.Data3, state, system));
         if (state.UpdatesFound == 2) {
             raiseFlag(records.Data6);
             state.UpdatesFound = 1;
@@ -139,9 +144,37 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
             if (alert) {
                 state.UpdatesFound = 2;
             }
-            return;
+            return false;
         }
     }
+    return alert;
+}
+
+// Runs the work on a thread of its own and keeps the windows painting until it is done; what
+// it throws is thrown here.
+template <typename Work>
+auto awayFromTheWindows(MainWindowControl& window, Work work) {
+    auto done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(kRepaintEvery) != std::future_status::ready) {
+        window.keepPainting();
+    }
+    return done.get();
+}
+
+}  // namespace
+
+void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
+                     MainWindowControl& window) {
+    if (state.passRunning) {
+        return;
+    }
+    state.passRunning = true;
+    const auto ended = qScopeGuard([&] { state.passRunning = false; });
+    // Every pass walks every link twice; the links stay read between passes while the store
+    // says nobody changed them.
+    records.Data3.setReadAhead(Recordset::kWholeTable);
+    const bool alert =
+        awayFromTheWindows(window, [&] { return logAndRefresh(records, state, system); });
     if (!alert) {
         return;
     }

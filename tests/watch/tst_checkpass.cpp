@@ -20,7 +20,16 @@ namespace {
 class FakeWindow : public watch::MainWindowControl {
 public:
     int restores = 0;
+    int repaints = 0;
+    // Runs in each repaint, as a window's own handlers would if they were let in.
+    std::function<void()> whileRepainting;
     void setWindowStateNormal() override { ++restores; }
+    void keepPainting() override {
+        ++repaints;
+        if (whileRepainting) {
+            whileRepainting();
+        }
+    }
 };
 
 const QStringList kUpdateFields = {"desc", "path", "dato", "tid"};
@@ -105,6 +114,9 @@ private slots:
     void anotherProgramsChangeIsTakenByThePass();
     void twoCopiesOnOneStoreLogEachChangeOnce();
     void noOtherProgramWritesDuringThePass();
+    void windowsRepaintWhileThePassWaits_data();
+    void windowsRepaintWhileThePassWaits();
+    void passAskedForInsideAPassDoesNothing();
 };
 
 void TestCheckPass::logsEachChangedFileOnce_data() {
@@ -532,6 +544,69 @@ void TestCheckPass::noOtherProgramWritesDuringThePass() {
     QCOMPARE(refused, 1);
     QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
     QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3"));
+}
+
+void TestCheckPass::windowsRepaintWhileThePassWaits_data() {
+    QTest::addColumn<bool>("storeHeld");  // or else the disk is slow
+    QTest::newRow("slow disk") << false;
+    QTest::newRow("store held by another program") << true;
+}
+
+void TestCheckPass::windowsRepaintWhileThePassWaits() {
+    QFETCH(bool, storeHeld);
+    StoreFixture store;
+    for (const char* name : {"a.txt", "b.txt"}) {
+        store.addLink(QLatin1String(name), store.makeFile(QLatin1String(name), 4),
+                      QStringLiteral("1"));
+    }
+    Watch watch(store);
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    if (storeHeld) {
+        other.exec("BEGIN IMMEDIATE");
+        // The other program lets go after a while, from the thread the windows paint on.
+        watch.window.whileRepainting = [&] {
+            if (watch.window.repaints == 20) {
+                other.exec("COMMIT");
+            }
+        };
+    } else {
+        watch.system.beforeFileLength = [](const QString&) { QThread::msleep(150); };
+    }
+    watch.pass();
+    QVERIFY2(watch.window.repaints >= 20, qPrintable(QString::number(watch.window.repaints)));
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}),
+             (std::vector<Row>{{"a.txt"}, {"b.txt"}}));
+    QCOMPARE(watch.system.beeps, 6);
+    QVERIFY(!store.db().inTransaction());
+}
+
+void TestCheckPass::passAskedForInsideAPassDoesNothing() {
+    StoreFixture store;
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 4),
+                  QStringLiteral("1"));
+    Watch watch(store);
+    int looks = 0;
+    watch.system.beforeFileLength = [&](const QString&) {
+        ++looks;
+        QThread::msleep(100);
+    };
+    int askedInside = 0;
+    watch.window.whileRepainting = [&] {
+        ++askedInside;
+        watch.pass();
+    };
+    watch.pass();
+    QVERIFY(askedInside > 0);
+    QCOMPARE(looks, 1);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
+    QCOMPARE(watch.system.beeps, 6);
+
+    // Once it has ended, the next pass runs as any other.
+    watch.window.whileRepainting = nullptr;
+    rewrite(store.folder() + QStringLiteral("/l.txt"), 9);
+    watch.pass();
+    QCOMPARE(looks, 2);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), (std::vector<Row>{{"1"}, {"4"}}));
 }
 
 QTEST_GUILESS_MAIN(TestCheckPass)

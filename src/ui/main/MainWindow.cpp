@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
@@ -172,6 +173,10 @@ void MainWindow::ExitProgram() {
 
 void MainWindow::setWindowStateNormal() {
     Form::setWindowStateNormal();
+}
+
+void MainWindow::keepPainting() {
+    platform::forms::HandlerScope::letWindowsRepaint();
 }
 
 void MainWindow::openWindow(const QString& name, bool unloadFirst) {
