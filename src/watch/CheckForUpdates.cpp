@@ -33,18 +33,18 @@ std::vector<qint64> measure(Recordset& links, CheckState& state, platform::Syste
     links.MoveLast();
     const qsizetype n = links.RecordCount();
     links.MoveFirst();
-    std::vector<QString> paths;
-    paths.reserve(static_cast<std::size_t>(n));
+    // The files are looked at while the walk goes on.
+    MeasureFiles looks(system, static_cast<std::size_t>(n));
     state.StoredSize.reserve(n);
     state.CurrentSize.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
         state.StoredSize(i) = links.field(field::dato);
-        paths.push_back(links.field(field::path));
+        looks.add(links.field(field::path));
         if (i != n) {
             links.MoveNext();
         }
     }
-    const std::vector<std::optional<platform::FileFacts>> facts = measureFiles(system, paths);
+    const std::vector<std::optional<platform::FileFacts>> facts = looks.facts();
     std::vector<qint64> modified(facts.size());
     for (qsizetype i = 1; i <= n; ++i) {
         const std::optional<platform::FileFacts>& look = facts[static_cast<std::size_t>(i - 1)];

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "platform/system/FileFacts.h"
@@ -16,10 +16,27 @@ namespace watch {
 // How many threads look at files at once: the caller and its helpers.
 int measuringThreads();
 
-// Looks at every file, spread over the processor's cores: the calling thread and its helpers
-// take the files a block at a time, so that a slow folder under some of them holds up none of
-// the others. Each file's facts land at its place; empty where it is missing.
-std::vector<std::optional<platform::FileFacts>> measureFiles(platform::System& system,
-                                                             std::span<const QString> paths);
+// Looks at files spread over the processor's cores while the caller is still handing them
+// in: the helpers take the files a block at a time, each block as soon as it is in, so that
+// the looks go on beside the walk that finds the paths, and a slow folder under some of them
+// holds up none of the others. Made for a known number of files.
+class MeasureFiles {
+public:
+    MeasureFiles(platform::System& system, std::size_t count);
+    // Waits for the looks under way; the files not yet looked at are left.
+    ~MeasureFiles();
+    MeasureFiles(const MeasureFiles&) = delete;
+    MeasureFiles& operator=(const MeasureFiles&) = delete;
+
+    // The next file, in order.
+    void add(const QString& path);
+    // Once every file is in: the caller helps until all are looked at. Each file's facts stand
+    // at its place, empty where it is missing.
+    std::vector<std::optional<platform::FileFacts>> facts();
+
+private:
+    struct Share;
+    std::shared_ptr<Share> m_share;
+};
 
 }  // namespace watch

@@ -43,8 +43,7 @@ void Recordset::open() {
     m_writes.open(m_db, m_table, m_fields.names());
     m_version = &m_db.tableVersion(m_table);
     const QString table = Database::quoted(m_table);
-    m_keysQuery = m_db.rawStatement(
-        QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? ORDER BY rowid").arg(table));
+    m_keysQuery = nullptr;
     m_lastKeyAtOpen = sqliteCall(QStringLiteral("Cannot open table %1").arg(m_table), [&] {
         const Query last = m_db.prepared(QStringLiteral("SELECT max(rowid) FROM %1").arg(table));
         last->executeStep();
@@ -83,6 +82,18 @@ const std::vector<qint64>& Recordset::keys() const {
     return m_keys;
 }
 
+void Recordset::readKeysWithRows() {
+    // One look at the table gives both, as the whole table is kept anyway.
+    const quint64 version = m_db.versionOf(*m_version);
+    std::vector<qint64> keys;
+    keys.reserve(m_keys.size());
+    m_rows.fillWhole(keys, version);
+    m_keys = std::move(keys);
+    m_keysVersion = version;
+    m_keysRead = true;
+    m_keysWhole = true;
+}
+
 bool Recordset::isEmpty() const {
     return m_keysRead ? m_keys.empty() : !m_lastKeyAtOpen && m_appendedEarly.empty();
 }
@@ -94,6 +105,11 @@ void Recordset::readKeys(std::optional<qint64> lastKey) const {
     keys.reserve(m_keys.size());
     // A table empty at the opening has nothing to read: its rows are those appended here.
     if (lastKey) {
+        if (m_keysQuery == nullptr) {
+            m_keysQuery = m_db.rawStatement(
+                QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? ORDER BY rowid")
+                    .arg(Database::quoted(m_table)));
+        }
         sqlite3_stmt* query = m_keysQuery;
         sqlite3_bind_int64(query, 1, *lastKey);
         int result = SQLITE_ROW;
@@ -218,7 +234,11 @@ void Recordset::Requery() {
     // Keys read up to the last one of the opening are not the table as it stands.
     if (!m_keysWhole || m_db.versionOf(*m_version) != m_keysVersion) {
         m_appendedEarly.clear();
-        readKeys(kEveryKey);
+        if (m_readAhead == kWholeTable) {
+            readKeysWithRows();
+        } else {
+            readKeys(kEveryKey);
+        }
     }
     m_currentDeleted = false;
     m_position = m_keys.empty() ? -1 : 0;

@@ -73,6 +73,8 @@ private:
     // Reads the keys of the rows up to the one given (none: no row), then those of the rows
     // appended here since.
     void readKeys(std::optional<qint64> lastKey) const;
+    // Reads every key, and every row with them.
+    void readKeysWithRows();
     void moveTo(qsizetype position);
     std::size_t fieldPlace(const QString& name) const;
     bool hasCurrent() const;
@@ -89,7 +91,7 @@ private:
     const Database::TableVersion* m_version = nullptr;
     bool m_open = false;
     FieldIndex m_fields;
-    sqlite3_stmt* m_keysQuery = nullptr;
+    mutable sqlite3_stmt* m_keysQuery = nullptr;  // made at its first need
     mutable std::vector<qint64> m_keys;
     mutable bool m_keysRead = false;
     mutable bool m_keysWhole = false;  // every key of the table when they were read

@@ -34,6 +34,8 @@ public:
     bool isAt(quint64 version) const { return m_valid && m_version == version; }
     // Reads the rows of the keys, which stand at the positions from `start` on.
     void fill(std::span<const qint64> keys, qsizetype start, quint64 version);
+    // Reads every row of the table, and their keys, in one look.
+    void fillWhole(std::vector<qint64>& keys, quint64 version);
     void forget() { m_valid = false; }
 
     // For a position that it holds: whether the row is still in the table, and a field of it.
@@ -57,13 +59,23 @@ private:
     QString& keptCell(std::size_t row, std::size_t field);
     void setCell(std::size_t row, std::size_t field, const QString& value);
     void readRow(qint64 key, std::size_t row);
+    // Made at their first need: a record set that only appends reads nothing back.
+    const std::vector<char>& keepsTextAsSent();
+    sqlite3_stmt* blockQuery();
+    sqlite3_stmt* wholeQuery();
+    SQLite::Statement& rowQuery();
+    void copyRow(sqlite3_stmt* query, std::size_t row);
 
     Database* m_db = nullptr;
     QString m_table;
+    QString m_quotedTable;
+    QStringList m_fieldNames;
+    QString m_selected;  // the fields' names, quoted, as a query lists them
     std::size_t m_fields = 0;
     // Whether a field keeps text just as it is sent (text or no type), field by field.
     std::vector<char> m_keepsTextAsSent;
     sqlite3_stmt* m_blockQuery = nullptr;
+    sqlite3_stmt* m_wholeQuery = nullptr;
     SQLite::Statement* m_rowQuery = nullptr;
 
     qsizetype m_start = 0;

@@ -35,11 +35,10 @@ sqlite3_stmt* WriteStatements::kept(Kind kind, const std::vector<qsizetype>& fie
         return entry.kind == kind && entry.fields == fields;
     });
     if (found != m_kept.end()) {
-        std::rotate(m_kept.begin(), found, found + 1);
-        return m_kept.front().statement;
+        return found->statement;
     }
     sqlite3_stmt* statement = m_db->rawStatement(sql(kind, fields));
-    m_kept.insert(m_kept.begin(), Kept{kind, fields, statement});
+    m_kept.push_back(Kept{kind, fields, statement});
     return statement;
 }
 

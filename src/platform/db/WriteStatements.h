@@ -39,8 +39,8 @@ private:
     Database* m_db = nullptr;
     QString m_table;
     QStringList m_fields;
-    // A record set writes a few sets of fields, mostly the same again: the last used comes
-    // first, and finding it compares a few numbers.
+    // A record set writes a few sets of fields, the same ones again and again: finding one
+    // compares a few numbers.
     std::vector<Kept> m_kept;
 };
 
