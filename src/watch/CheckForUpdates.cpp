@@ -1,6 +1,7 @@
 #include "watch/CheckForUpdates.h"
 
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <chrono>
 #include <future>
 #include <vector>
@@ -39,7 +40,12 @@ std::vector<qint64> measure(Recordset& links, CheckState& state, platform::Syste
     state.CurrentSize.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
         state.StoredSize(i) = links.field(field::dato);
-        looks.add(links.field(field::path));
+        // The path goes on as the store keeps it; the helpers make it text.
+        if (const std::optional<QByteArrayView> path = links.fieldBytes(field::path)) {
+            looks.add(*path);
+        } else {
+            looks.add(links.field(field::path));
+        }
         if (i != n) {
             links.MoveNext();
         }
@@ -150,11 +156,26 @@ bool logAndRefresh(MainRecordsets& records, CheckState& state, platform::System&
     return alert;
 }
 
-// Runs the work on a thread of its own and keeps the windows painting until it is done; what
+// The thread the store's part of every pass runs on, kept from one pass to the next.
+class StoreThread : public QThreadPool {
+public:
+    StoreThread() { setMaxThreadCount(1); }
+};
+
+// Runs the work on the store's thread and keeps the windows painting until it is done; what
 // it throws is thrown here.
 template <typename Work>
 auto awayFromTheWindows(MainWindowControl& window, Work work) {
-    auto done = std::async(std::launch::async, std::move(work));
+    static StoreThread storeThread;
+    std::packaged_task<decltype(work())()> task(std::move(work));
+    auto done = task.get_future();
+    storeThread.start([&task] { task(); });
+    // The work lives on this stack: it has ended before anything here unwinds.
+    const auto ended = qScopeGuard([&] {
+        if (done.valid()) {
+            done.wait();
+        }
+    });
     while (done.wait_for(kRepaintEvery) != std::future_status::ready) {
         window.keepPainting();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -28,7 +29,8 @@ public:
     MeasureFiles(const MeasureFiles&) = delete;
     MeasureFiles& operator=(const MeasureFiles&) = delete;
 
-    // The next file, in order.
+    // The next file, in order, by its path in UTF-8, or as text.
+    void add(QByteArrayView path);
     void add(const QString& path);
     // Once every file is in: the caller helps until all are looked at. Each file's facts stand
     // at its place, empty where it is missing.

@@ -57,6 +57,7 @@ private slots:
     void anotherRecordsetsEditIsSeenAfterReadAhead();
     void fieldsAreStoredExactly_data();
     void fieldsAreStoredExactly();
+    void bytesAreTheStoresOwnUntilASaveOfItsOwn();
     void writesNeedAddNewOrEdit();
     void failedSaveKeepsTheEditAndTheSqliteCode();
     void notificationsComeBeforeAndAfterMoves();
@@ -296,6 +297,33 @@ void TestRecordset::fieldsAreStoredExactly() {
     QCOMPARE(stored.size(), 1u);
     QCOMPARE(stored.front().front(), text);
     QVERIFY(fixture.db().tableExists(kLink));
+}
+
+void TestRecordset::bytesAreTheStoresOwnUntilASaveOfItsOwn() {
+    StoreFixture fixture;
+    const QString path = QStringLiteral("/Ærø/日本語 file.txt");
+    fixture.addLink(QStringLiteral("first"), path, QStringLiteral("1"));
+    fixture.addLink(QStringLiteral("second"), QStringLiteral("/p/2"), QStringLiteral("2"));
+    Recordset links(fixture.db(), kLink);
+    links.setReadAhead(Recordset::kWholeTable);
+    links.open();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), path.toUtf8());
+
+    // While an edit is pending, and once it is saved, the text is newer than the bytes read.
+    links.Edit();
+    links.setField(kPath, QStringLiteral("/moved"));
+    QVERIFY(!links.fieldBytes(kPath).has_value());
+    links.Update();
+    QVERIFY(!links.fieldBytes(kPath).has_value());
+    QCOMPARE(links.field(kPath), QStringLiteral("/moved"));
+    QCOMPARE(links.fieldBytes(kDesc).value_or(QByteArrayView()), QByteArrayView("first"));
+    links.MoveNext();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/p/2"));
+
+    // A read of the whole table again gives the store's bytes of the save.
+    fixture.exec(kLink, QStringLiteral("UPDATE link SET dato = '5' WHERE rowid = 2"));
+    links.MoveFirst();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/moved"));
 }
 
 void TestRecordset::writesNeedAddNewOrEdit() {

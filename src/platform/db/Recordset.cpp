@@ -288,6 +288,16 @@ QString Recordset::field(const QString& name) const {
     return m_rows.cell(m_position, static_cast<qsizetype>(place));
 }
 
+std::optional<QByteArrayView> Recordset::fieldBytes(const QString& name) const {
+    requireOpen();
+    const std::size_t place = fieldPlace(name);
+    if (m_pending != Pending::None) {
+        return std::nullopt;
+    }
+    readCurrent();
+    return m_rows.bytes(m_position, static_cast<qsizetype>(place));
+}
+
 void Recordset::setField(const QString& name, const QString& value) {
     requireOpen();
     const std::size_t place = fieldPlace(name);

@@ -48,6 +48,10 @@ public:
     void Requery();
 
     QString field(const QString& name) const;
+    // A field as the store keeps it, UTF-8, for a walk that hands the bytes on without reading
+    // them: they stay valid until the record set next moves, reads or writes. Empty where the
+    // record set holds the field only as text, as after a save of its own: field() reads it.
+    std::optional<QByteArrayView> fieldBytes(const QString& name) const;
     void setField(const QString& name, const QString& value);
 
     void AddNew();

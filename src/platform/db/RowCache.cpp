@@ -209,7 +209,7 @@ QString RowCache::cell(qsizetype position, qsizetype field) {
     const std::size_t r = row(position);
     const auto f = static_cast<std::size_t>(field);
     CellRead& read = m_reads[index(r, f)];
-    if (read == CellRead::Kept) {
+    if (read == CellRead::Kept || read == CellRead::Replaced) {
         return m_kept[f][r];
     }
     const auto [offset, length] = m_spans[index(r, f)];
@@ -223,6 +223,16 @@ QString RowCache::cell(qsizetype position, qsizetype field) {
     return text;
 }
 
+std::optional<QByteArrayView> RowCache::bytes(qsizetype position, qsizetype field) const {
+    const std::size_t r = row(position);
+    const auto f = static_cast<std::size_t>(field);
+    if (m_reads[index(r, f)] == CellRead::Replaced) {
+        return std::nullopt;
+    }
+    const auto [offset, length] = m_spans[index(r, f)];
+    return QByteArrayView(m_bytes.data() + offset, static_cast<qsizetype>(length));
+}
+
 QString& RowCache::keptCell(std::size_t row, std::size_t field) {
     std::vector<QString>& kept = m_kept[field];
     if (kept.empty()) {
@@ -233,7 +243,7 @@ QString& RowCache::keptCell(std::size_t row, std::size_t field) {
 
 void RowCache::setCell(std::size_t row, std::size_t field, const QString& value) {
     keptCell(row, field) = value;
-    m_reads[index(row, field)] = CellRead::Kept;
+    m_reads[index(row, field)] = CellRead::Replaced;
 }
 
 void RowCache::readRow(qint64 key, std::size_t row) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     // For a position that it holds: whether the row is still in the table, and a field of it.
     bool present(qsizetype position) const { return m_present[row(position)] != 0; }
     QString cell(qsizetype position, qsizetype field);
+    // A field as the store sent it, UTF-8; empty where the text kept is newer than the bytes.
+    std::optional<QByteArrayView> bytes(qsizetype position, qsizetype field) const;
 
     // The record set's own save of the row at the position, with the values of the fields
     // given; after it the rows answer for the version given.
@@ -50,7 +53,9 @@ public:
     void appended(quint64 version) { m_version = version; }
 
 private:
-    enum class CellRead : char { Never, Once, Kept };
+    // Kept: read twice, kept as text. Replaced: kept as text newer than the bytes read, from a
+    // save of the record set's own or a read of the row alone.
+    enum class CellRead : char { Never, Once, Kept, Replaced };
 
     std::size_t row(qsizetype position) const {
         return static_cast<std::size_t>(position - m_start);
