@@ -46,6 +46,16 @@ HeldInput& heldInput() {
 
 bool s_repaintedInHandler = false;
 
+void releaseHeldInput() {
+    if (std::exchange(s_repaintedInHandler, false)) {
+        heldInput().release();
+        // The window system's input kept back waits for a wake-up of the event loop.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            dispatcher->wakeUp();
+        }
+    }
+}
+
 }  // namespace
 
 HandlerScope::HandlerScope() {
@@ -57,13 +67,7 @@ HandlerScope::~HandlerScope() {
         return;
     }
     Timer::handlersEnded();
-    if (std::exchange(s_repaintedInHandler, false)) {
-        heldInput().release();
-        // The window system's input kept back waits for a wake-up of the event loop.
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            dispatcher->wakeUp();
-        }
-    }
+    releaseHeldInput();
 }
 
 void HandlerScope::letWindowsRepaint() {
@@ -77,6 +81,9 @@ void HandlerScope::letWindowsRepaint() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     application->removeEventFilter(&heldInput());
     --s_repainting;
+    if (!active()) {
+        releaseHeldInput();  // no handler to wait for
+    }
 }
 
 }  // namespace platform::forms
