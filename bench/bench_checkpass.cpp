@@ -1,129 +1,99 @@
-// The check pass against the bare work it cannot avoid: taking each file's length, and, when
-// every file changed, one SQLite transaction that logs and refreshes each link.
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <sys/stat.h>
-
+// The check pass against bare programs in plain C and SQLite that do the work it cannot avoid:
+// when nothing changed, read the links and look at each file, on one thread and on as many
+// threads as the pass measures with; when every file changed, also log each change with the
+// file's date and refresh its length, in one transaction with synchronous FULL.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/db/Database.h"
-#include "platform/db/Recordset.h"
-#include "platform/system/DesktopSystem.h"
-#include "store/Store.h"
+#include "support/BarePass.h"
+#include "support/BareThreads.h"
 #include "support/BenchSupport.h"
-#include "watch/CheckForUpdates.h"
+#include "support/PassFixture.h"
+#include "watch/MeasureFiles.h"
 
 namespace {
 
-struct NoWindow : watch::MainWindowControl {
-    void setWindowStateNormal() override {}
-};
-
-std::vector<std::string> nativePaths(const QStringList& files) {
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files) {
-        paths.push_back(file.toStdString());
+// The goal against one thread holds on a machine of four cores or more.
+void printAgainstOneThread(const QString& name, const bench::Turns& turns) {
+    if (QThread::idealThreadCount() >= 4) {
+        bench::printRow(name, turns.ours, turns.baseline, QStringLiteral("ms"), 0.5);
+    } else {
+        bench::printNote(name,
+                         QStringLiteral("%1 ms against %2 ms")
+                             .arg(bench::withSpread(turns.ours), bench::withSpread(turns.baseline)),
+                         QStringLiteral("for 4+ cores"), true);
     }
-    return paths;
-}
-
-long long bareLengths(const std::vector<std::string>& paths) {
-    long long total = 0;
-    struct stat facts {};
-    for (const std::string& path : paths) {
-        if (::stat(path.c_str(), &facts) == 0) {
-            total += facts.st_size;
-        }
-    }
-    return total;
 }
 
 void measure(int count, int runs) {
     QTemporaryDir dir;
+    if (!bench::roomForFiles(dir.path(), count)) {
+        bench::printSkipped(QStringLiteral("pass, N = %1").arg(count),
+                            QStringLiteral("the disk has no room for %1 files").arg(count));
+        return;
+    }
     const QStringList files = bench::makeFiles(dir.filePath(QStringLiteral("files")), count, 8);
-    const std::vector<std::string> paths = nativePaths(files);
     const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
     bench::makeStoreWithLinks(storePath, files, QStringLiteral("8"));
-    {
-        SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("UPDATE ops SET pou = '2', bou = '2'");
-    }
-
-    auto db = store::openStore(storePath);
-    platform::db::Recordset Data3(*db, QStringLiteral("link"));
-    platform::db::Recordset Data4(*db, QStringLiteral("updates"));
-    platform::db::Recordset Data5(*db, QStringLiteral("ops"));
-    platform::db::Recordset Data6(*db, QStringLiteral("temp"));
-    auto reopen = [&] {
-        for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
-            records->open();
-        }
-    };
-    reopen();
-    watch::MainRecordsets records{Data3, Data4, Data5, Data6};
-    watch::CheckState state;
-    platform::DesktopSystem system;
-    NoWindow window;
-    bareLengths(paths);  // the file system's cache is warm for both
+    bench::PassFixture watch(storePath);
+    bench::BarePass bare(storePath);
+    bench::BareThreads threads(watch::measuringThreads());
+    bare.unchangedOnOneThread();  // the file system's and the store's caches are warm for all
+    watch.pass();
 
     // Short passes are repeated within one timing, so that the clock's grain does not count.
     const int repeat = std::max(1, 20000 / count);
-    const bench::Pair unchanged = bench::bestOfTurns(
-        runs,
-        [&] {
-            for (int i = 0; i < repeat; ++i) {
-                watch::CheckForUpdates(records, state, system, window);
-            }
-        },
-        [&] {
-            for (int i = 0; i < repeat; ++i) {
-                bareLengths(paths);
-            }
-        });
-    bench::printRow(QStringLiteral("pass, nothing changed, N = %1").arg(count),
-                    unchanged.ours / repeat, unchanged.baseline / repeat, QStringLiteral("ms"),
-                    1.5);
+    const auto repeated = [repeat](const std::function<void()>& work) {
+        return [repeat, work] {
+            return bench::timeMs([&] {
+                       for (int i = 0; i < repeat; ++i) {
+                           work();
+                       }
+                   }) /
+                   repeat;
+        };
+    };
+    const QString onThreadsName = QStringLiteral("bare, %1 threads").arg(threads.threads());
+    const auto oneThread = repeated([&] { bare.unchangedOnOneThread(); });
+    const auto onThreads = repeated([&] { bare.unchangedOnThreads(threads); });
+    const auto steadyPass = repeated([&] { watch.pass(); });
+    printAgainstOneThread(
+        QStringLiteral("pass, nothing changed, N = %1 / bare, 1 thread").arg(count),
+        bench::byTurns(runs, steadyPass, oneThread));
+    const bench::Turns steady = bench::byTurns(runs, steadyPass, onThreads);
+    bench::printRow(
+        QStringLiteral("pass, nothing changed, N = %1 / %2").arg(count).arg(onThreadsName),
+        steady.ours, steady.baseline, QStringLiteral("ms"), 1.2);
 
-    SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READWRITE);
-    bare.exec("PRAGMA synchronous = FULL");
-    std::vector<std::string> descriptions;
-    for (int i = 1; i <= count; ++i) {
-        descriptions.push_back(QStringLiteral("Watched file %1").arg(i).toStdString());
-    }
+    // The first pass after a load reads the links from the store, as the bare program does.
+    const auto firstPass = [&] { return bench::timeMs([&] { watch.pass(); }); };
+    const auto reopened = [&] { watch.reopen(); };
+    printAgainstOneThread(
+        QStringLiteral("first pass after a load, nothing changed, N = %1 / bare, 1 thread")
+            .arg(count),
+        bench::byTurns(
+            runs, firstPass, [&] { return bench::timeMs([&] { bare.unchangedOnOneThread(); }); },
+            reopened));
+    const bench::Turns first = bench::byTurns(
+        runs, firstPass, [&] { return bench::timeMs([&] { bare.unchangedOnThreads(threads); }); },
+        reopened);
+    bench::printRow(QStringLiteral("first pass after a load, nothing changed, N = %1 / %2")
+                        .arg(count)
+                        .arg(onThreadsName),
+                    first.ours, first.baseline, QStringLiteral("ms"), 1.2);
+
     const auto markAllChanged = [&] {
-        db->exec(QStringLiteral(
+        watch.db->exec(QStringLiteral(
             "UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'"));
-        reopen();
+        watch.reopen();
     };
-    const auto bareChangedPass = [&] {
-        bareLengths(paths);
-        bare.exec("BEGIN IMMEDIATE");
-        SQLite::Statement log(bare, "INSERT INTO updates VALUES (?, ?, ?, ?)");
-        SQLite::Statement refresh(bare, "UPDATE link SET dato = ? WHERE rowid = ?");
-        for (int i = 0; i < count; ++i) {
-            const auto index = static_cast<std::size_t>(i);
-            log.bind(1, descriptions[index]);
-            log.bind(2, paths[index]);
-            log.bind(3, "0");
-            log.bind(4, "01/01/26 00:00:00");
-            log.exec();
-            log.reset();
-            refresh.bind(1, "8");
-            refresh.bind(2, static_cast<int64_t>(i + 1));
-            refresh.exec();
-            refresh.reset();
-        }
-        bare.exec("COMMIT");
-    };
-    const bench::Pair changed = bench::bestOfTurns(
-        runs, [&] { watch::CheckForUpdates(records, state, system, window); }, bareChangedPass,
-        markAllChanged);
-    bench::printRow(QStringLiteral("pass, every file changed, N = %1").arg(count), changed.ours,
-                    changed.baseline, QStringLiteral("ms"), 2.0);
+    const bench::Turns changed = bench::timedByTurns(
+        runs, [&] { watch.pass(); }, [&] { bare.everyFileChanged(); }, markAllChanged);
+    bench::printRow(QStringLiteral("pass, every file changed, N = %1 / bare C").arg(count),
+                    changed.ours, changed.baseline, QStringLiteral("ms"), 1.3);
 }
 
 }  // namespace
@@ -131,11 +101,11 @@ void measure(int count, int runs) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QStringList sizes =
-        argc > 1 ? QCoreApplication::arguments().mid(1) : QStringList{"1000", "10000", "100000"};
+    const QStringList sizes = argc > 1 ? QCoreApplication::arguments().mid(1)
+                                       : QStringList{"1000", "10000", "100000", "1000000"};
     for (const QString& size : sizes) {
         const int count = size.toInt();
-        measure(count, count >= 100000 ? 3 : 7);
+        measure(count, count >= 1000000 ? 3 : count >= 100000 ? 7 : 11);
     }
     return 0;
 }

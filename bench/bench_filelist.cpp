@@ -21,8 +21,8 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<platform::forms::FileList> File1;
     std::unique_ptr<QListWidget> bareList;
-    const bench::Pair listing = bench::bestOfTurns(
-        7, [&] { File1->setPath(folder); },
+    const bench::Turns listing = bench::timedByTurns(
+        11, [&] { File1->setPath(folder); },
         [&] { bareList->addItems(QDir(folder).entryList(QDir::Files)); },
         [&] {
             File1 = std::make_unique<platform::forms::FileList>();

@@ -1,40 +1,27 @@
-// Peak resident memory of a check pass and of a list reload over 100,000 records, each in a
-// process of its own, against a minimal Qt Widgets program.
+// Peak resident memory, each figure that of a process of its own, taken by turns: a list reload
+// of 100,000 updates against a bare program that reads the same two columns into two string
+// lists and fills a list widget, and a pass that logs 100,000 changes against the bare C pass.
+// Each is counted as the memory it adds to a minimal Qt Widgets program that shows one window.
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <QApplication>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/ListBox.h"
-#include "platform/system/DesktopSystem.h"
 #include "store/ReloadList.h"
 #include "store/Store.h"
+#include "support/BarePass.h"
 #include "support/BenchSupport.h"
+#include "support/PassFixture.h"
 #include "ui/ListWidgetBox.h"
-#include "watch/CheckForUpdates.h"
 
 namespace {
-
-struct NoWindow : watch::MainWindowControl {
-    void setWindowStateNormal() override {}
-};
-
-void pass(const QString& storePath) {
-    auto db = store::openStore(storePath);
-    platform::db::Recordset Data3(*db, QStringLiteral("link"));
-    platform::db::Recordset Data4(*db, QStringLiteral("updates"));
-    platform::db::Recordset Data5(*db, QStringLiteral("ops"));
-    platform::db::Recordset Data6(*db, QStringLiteral("temp"));
-    for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
-        records->open();
-    }
-    watch::MainRecordsets records{Data3, Data4, Data5, Data6};
-    watch::CheckState state;
-    platform::DesktopSystem system;
-    NoWindow window;
-    watch::CheckForUpdates(records, state, system, window);
-}
 
 void reload(const QString& storePath) {
     auto db = store::openStore(storePath);
@@ -50,21 +37,63 @@ void reload(const QString& storePath) {
     QCoreApplication::processEvents();
 }
 
+void bareReload(const QString& storePath) {
+    SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT desc, path FROM updates");
+    QStringList descriptions;
+    QStringList paths;
+    while (query.executeStep()) {
+        descriptions << QString::fromUtf8(query.getColumn(0).getText());
+        paths << QString::fromUtf8(query.getColumn(1).getText());
+    }
+    QListWidget list;
+    list.show();
+    list.addItems(descriptions);
+    QCoreApplication::processEvents();
+}
+
 int child(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
-    if (mode == QLatin1String("pass")) {
-        pass(QString::fromLocal8Bit(argv[3]));
-    } else if (mode == QLatin1String("reload")) {
-        reload(QString::fromLocal8Bit(argv[3]));
-    } else {
-        QWidget window;
-        window.resize(337, 158);
-        window.show();
-        QCoreApplication::processEvents();
+    const QString storePath = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (mode == QLatin1String("reload")) {
+        reload(storePath);
+    } else if (mode == QLatin1String("bare-reload")) {
+        bareReload(storePath);
+    } else if (mode == QLatin1String("pass")) {
+        bench::PassFixture(storePath).pass();
+    } else if (mode == QLatin1String("bare-pass")) {
+        bench::BarePass(storePath).everyFileChanged();
     }
+    QWidget window;
+    window.resize(337, 158);
+    window.show();
+    QCoreApplication::processEvents();
     std::printf("%.1f\n", bench::peakResidentMiB());
     return 0;
+}
+
+// The memory a mode adds to the minimal program, run by turns with it.
+bench::Turns addedMemory(const QString& mode, const QString& storePath,
+                         const std::function<void()>& prepare, bench::Samples& minimal) {
+    const auto peak = [](const QStringList& arguments) {
+        return bench::runSelf(arguments).toDouble();
+    };
+    bench::Turns turns = bench::byTurns(
+        5,
+        [&] {
+            return peak({QStringLiteral("--child"), mode, storePath});
+        },
+        [&] {
+            return peak({QStringLiteral("--child"), QStringLiteral("minimal")});
+        },
+        prepare);
+    minimal.values.insert(minimal.values.end(), turns.baseline.values.begin(),
+                          turns.baseline.values.end());
+    for (double& value : turns.ours.values) {
+        value -= turns.baseline.median();
+    }
+    return turns;
 }
 
 }  // namespace
@@ -80,23 +109,28 @@ int main(int argc, char* argv[]) {
     const QString passStore = bench::makeLinkedStore(dir.path(), count, QStringLiteral("0"));
     const QString reloadStore = dir.filePath(QStringLiteral("updates.mdb"));
     bench::makeStoreWithUpdates(reloadStore, count);
+    const auto allChanged = [&] {
+        SQLite::Database db(passStore.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
+    };
 
-    const double baseline =
-        bench::runSelf({QStringLiteral("--child"), QStringLiteral("baseline")}).toDouble();
-    const double passPeak =
-        bench::runSelf({QStringLiteral("--child"), QStringLiteral("pass"), passStore}).toDouble();
-    const double reloadPeak =
-        bench::runSelf({QStringLiteral("--child"), QStringLiteral("reload"), reloadStore})
-            .toDouble();
-    for (const auto& [name, peak] :
-         {std::pair{QStringLiteral("peak memory, pass logging %1 changes").arg(count), passPeak},
-          std::pair{QStringLiteral("peak memory, reload of %1 updates").arg(count), reloadPeak}}) {
-        bench::printNote(name,
-                         QStringLiteral("%1 MiB, minimal Qt program %2 MiB, +%3 MiB")
-                             .arg(peak, 0, 'f', 1)
-                             .arg(baseline, 0, 'f', 1)
-                             .arg(peak - baseline, 0, 'f', 1),
-                         QStringLiteral("<= +50 MiB"), peak - baseline <= 50);
-    }
+    bench::Samples minimal;
+    const bench::Turns reload = addedMemory(QStringLiteral("reload"), reloadStore, {}, minimal);
+    const bench::Turns bareReload =
+        addedMemory(QStringLiteral("bare-reload"), reloadStore, {}, minimal);
+    bench::printRow(QStringLiteral("peak memory added, reload of %1 updates").arg(count),
+                    reload.ours, bareReload.ours, QStringLiteral("MiB"), 1.5);
+    const bench::Turns pass = addedMemory(QStringLiteral("pass"), passStore, allChanged, minimal);
+    const bench::Turns barePass =
+        addedMemory(QStringLiteral("bare-pass"), passStore, allChanged, minimal);
+    // Held to the bound it has had, with the bare C pass beside it for scale.
+    bench::printNote(QStringLiteral("peak memory added, pass logging %1 changes").arg(count),
+                     QStringLiteral("%1 MiB; bare C %2 MiB (%3x)")
+                         .arg(bench::withSpread(pass.ours), bench::withSpread(barePass.ours))
+                         .arg(pass.ours.median() / barePass.ours.median(), 0, 'f', 2),
+                     QStringLiteral("<= +50 MiB"), pass.ours.median() <= 50);
+    bench::printNote(QStringLiteral("peak memory, minimal Qt program alone"),
+                     QStringLiteral("%1 MiB").arg(bench::withSpread(minimal)),
+                     QStringLiteral("reference"), true);
     return 0;
 }

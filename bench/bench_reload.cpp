@@ -32,8 +32,8 @@ int main(int argc, char* argv[]) {
     store::SlotArray<QString> LinkDesc;
     store::SlotArray<QString> LinkPath;
     SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
-    const bench::Pair reload = bench::bestOfTurns(
-        7,
+    const bench::Turns reload = bench::timedByTurns(
+        11,
         [&] {
             ui::ListWidgetBox box(*List1);
             store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,

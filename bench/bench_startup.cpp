@@ -1,11 +1,11 @@
-// From process start to the main window's first paint, on a store of 1,000 links, against a
-// minimal Qt Widgets program that paints one window of the same size.
+// From process start to the main window's first paint, on a store of 1,000 links and on one of
+// 100,000 links with 1,000,000 logged updates, against a minimal Qt Widgets program that paints
+// one window of the same size.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,9 +58,19 @@ double startToPaint(const QStringList& arguments) {
     qFatal("the window never painted");
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// A store of links to files that need not exist: the first paint comes before the first pass.
+QString makeStore(const QString& folder, int links, int updates) {
+    const QString storePath = folder + QStringLiteral("/data.mdb");
+    QStringList paths;
+    paths.reserve(links);
+    for (int i = 1; i <= links; ++i) {
+        paths << folder + QStringLiteral("/files/f%1.txt").arg(i);
+    }
+    bench::makeStoreWithLinks(storePath, paths, QStringLiteral("8"));
+    if (updates > 0) {
+        bench::makeStoreWithUpdates(storePath, updates);
+    }
+    return storePath;
 }
 
 }  // namespace
@@ -71,18 +81,27 @@ int main(int argc, char* argv[]) {
         return child(argc, argv);
     }
     QCoreApplication application(argc, argv);
-    QTemporaryDir dir;
-    const QString storePath = bench::makeLinkedStore(dir.path(), 1000, QStringLiteral("8"));
-
-    std::vector<double> ours;
-    std::vector<double> baseline;
+    struct Size {
+        int links;
+        int updates;
+    };
+    const Size sizes[] = {{1000, 0}, {100000, 1000000}};
     startToPaint({QStringLiteral("--child"), QStringLiteral("baseline")});  // warm the caches
-    for (int run = 0; run < 9; ++run) {
-        ours.push_back(
-            startToPaint({QStringLiteral("--child"), QStringLiteral("ours"), storePath}));
-        baseline.push_back(startToPaint({QStringLiteral("--child"), QStringLiteral("baseline")}));
+    for (const Size& size : sizes) {
+        QTemporaryDir dir;
+        const QString storePath = makeStore(dir.path(), size.links, size.updates);
+        const bench::Turns turns = bench::byTurns(
+            21,
+            [&] {
+                return startToPaint({QStringLiteral("--child"), QStringLiteral("ours"), storePath});
+            },
+            [] {
+                return startToPaint({QStringLiteral("--child"), QStringLiteral("baseline")});
+            });
+        bench::printRow(QStringLiteral("start-up to first paint, %1 links, %2 updates")
+                            .arg(size.links)
+                            .arg(size.updates),
+                        turns.ours, turns.baseline, QStringLiteral("ms"), 1.3);
     }
-    bench::printRow(QStringLiteral("start-up to first paint, 1000 links"), median(ours),
-                    median(baseline), QStringLiteral("ms"), 1.3);
     return 0;
 }

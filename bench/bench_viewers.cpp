@@ -11,10 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <vector>
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -42,9 +39,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         start();
-        std::fprintf(stderr, "sync %.1f ", static_cast<double>(clock.nsecsElapsed()) / 1e6);
         loop.exec();
-        std::fprintf(stderr, "total %.1f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
         m_loop = nullptr;
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
@@ -75,16 +70,6 @@ void settle(int milliseconds) {
 QPushButton* button(platform::forms::FormRegistry& windows, const QString& window,
                     const char* name) {
     return windows.loaded(window)->findChild<QPushButton*>(QLatin1String(name));
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-QString spread(const std::vector<double>& values) {
-    const auto [least, most] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1 to %2 ms").arg(*least, 0, 'f', 1).arg(*most, 0, 'f', 1);
 }
 
 }  // namespace
@@ -139,15 +124,8 @@ int main(int argc, char* argv[]) {
 
     openUpdates();  // warms the caches of both
     bareList();
-    std::vector<double> ours;
-    std::vector<double> baseline;
-    for (int run = 0; run < 9; ++run) {
-        ours.push_back(openUpdates());
-        baseline.push_back(bareList());
-    }
-    bench::printRow(QStringLiteral("open Updates to first full paint, %1").arg(count), median(ours),
-                    median(baseline), QStringLiteral("ms"), 1.5);
-    std::printf("|   runs: ours %s, baseline %s\n", qPrintable(spread(ours)),
-                qPrintable(spread(baseline)));
+    const bench::Turns turns = bench::byTurns(9, openUpdates, bareList);
+    bench::printRow(QStringLiteral("open Updates to first full paint, %1").arg(count), turns.ours,
+                    turns.baseline, QStringLiteral("ms"), 1.5);
     return 0;
 }

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with optimisation and runs them all; each row sets our figure beside a
-# baseline measured in the same run. Pass a number to shorten the idle measurement (seconds).
+# baseline measured in the same run: medians of runs taken by turns, each with its spread
+# [least-most]. Pass a number to shorten the idle measurement (seconds). Rows at 1,000,000
+# links run when the disk has room for the files, and say so when it has not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVICK_BENCH_BUILD_DIR:-$root/build-bench}
 idle_seconds=${1:-30}
 
 MORVICK_BUILD_DIR=$build MORVICK_BUILD_TYPE=Release bash "$root/scripts/build.sh" \
-    --target bench_checkpass bench_reload bench_startup bench_idle bench_memory bench_viewers \
-    bench_filelist
+    --target bench_checkpass bench_frames bench_reload bench_startup bench_idle bench_memory \
+    bench_viewers bench_filelist
 cd "$build/bench"
 echo "Machine: $(nproc) cores; $(date -u +%F)"
-printf '| %-44s | %-14s | %-14s | %-7s | %-7s | %-4s |\n' benchmark ours baseline ratio goal ""
-for run in "./bench_checkpass" "./bench_reload" "./bench_viewers" "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_idle $idle_seconds"; do
+printf '| %-48s | %-28s | %-28s | %-7s | %-7s | %-4s |\n' benchmark "ours [least-most]" \
+    "baseline [least-most]" ratio goal ""
+for run in "./bench_checkpass" "./bench_frames" "./bench_reload" "./bench_viewers" \
+    "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_idle $idle_seconds"; do
     $run 2>/dev/null | grep '^|'
 done

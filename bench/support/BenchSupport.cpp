@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -74,41 +76,89 @@ void makeStoreWithUpdates(const QString& storePath, int count) {
     db.exec("COMMIT");
 }
 
-double bestOf(int runs, const std::function<void()>& work, const std::function<void()>& prepare) {
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
+bool roomForFiles(const QString& folder, int count) {
+    // A file takes a block of 4 KiB at least; its link and the updates a pass logs for it take
+    // less than one more. A gigabyte is left to spare.
+    constexpr qint64 kPerFile = 8 * 1024;
+    constexpr qint64 kSpare = 1024LL * 1024 * 1024;
+    return QStorageInfo(folder).bytesAvailable() > kPerFile * count + kSpare;
+}
+
+void printSkipped(const QString& name, const QString& why) {
+    std::printf("| %-48s | skipped: %s\n", qPrintable(name), qPrintable(why));
+    std::fflush(stdout);
+}
+
+double Samples::median() const {
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    if (n == 0) {
+        return 0;
+    }
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+double Samples::least() const {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double Samples::most() const {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+double timeMs(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+Turns byTurns(int runs, const std::function<double()>& ours,
+              const std::function<double()>& baseline, const std::function<void()>& prepare) {
+    Turns turns;
+    const auto take = [&](const std::function<double()>& work, Samples& into) {
         if (prepare) {
             prepare();
         }
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-Pair bestOfTurns(int runs, const std::function<void()>& ours, const std::function<void()>& baseline,
-                 const std::function<void()>& prepare) {
-    Pair best{1e300, 1e300};
+        into.values.push_back(work());
+    };
     for (int run = 0; run < runs; ++run) {
-        best.ours = std::min(best.ours, bestOf(1, ours, prepare));
-        best.baseline = std::min(best.baseline, bestOf(1, baseline, prepare));
+        if (run % 2 == 0) {
+            take(ours, turns.ours);
+            take(baseline, turns.baseline);
+        } else {
+            take(baseline, turns.baseline);
+            take(ours, turns.ours);
+        }
     }
-    return best;
+    return turns;
 }
 
-void printRow(const QString& name, double ours, double baseline, const QString& unit,
-              double goalRatio) {
-    const double ratio = baseline > 0 ? ours / baseline : 0;
-    std::printf("| %-44s | %10.1f %-3s | %10.1f %-3s | %6.2fx | <= %.1fx | %-4s |\n",
-                qPrintable(name), ours, qPrintable(unit), baseline, qPrintable(unit), ratio,
-                goalRatio, ratio <= goalRatio ? "met" : "MISS");
+Turns timedByTurns(int runs, const std::function<void()>& ours,
+                   const std::function<void()>& baseline, const std::function<void()>& prepare) {
+    return byTurns(
+        runs, [&] { return timeMs(ours); }, [&] { return timeMs(baseline); }, prepare);
+}
+
+QString withSpread(const Samples& samples, int decimals) {
+    return QStringLiteral("%1 [%2-%3]")
+        .arg(samples.median(), 0, 'f', decimals)
+        .arg(samples.least(), 0, 'f', decimals)
+        .arg(samples.most(), 0, 'f', decimals);
+}
+
+void printRow(const QString& name, const Samples& ours, const Samples& baseline,
+              const QString& unit, double goalRatio) {
+    const double ratio = baseline.median() > 0 ? ours.median() / baseline.median() : 0;
+    std::printf("| %-48s | %24s %-3s | %24s %-3s | %6.2fx | <= %.1fx | %-4s |\n", qPrintable(name),
+                qPrintable(withSpread(ours)), qPrintable(unit), qPrintable(withSpread(baseline)),
+                qPrintable(unit), ratio, goalRatio, ratio <= goalRatio ? "met" : "MISS");
     std::fflush(stdout);
 }
 
 void printNote(const QString& name, const QString& figure, const QString& goal, bool met) {
-    std::printf("| %-44s | %-44s | %-10s | %-4s |\n", qPrintable(name), qPrintable(figure),
+    std::printf("| %-48s | %-58s | %-18s | %-4s |\n", qPrintable(name), qPrintable(figure),
                 qPrintable(goal), met ? "met" : "MISS");
     std::fflush(stdout);
 }
@@ -128,10 +178,22 @@ bool isChild(int argc, char* argv[]) {
 }
 
 double peakResidentMiB() {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
+    // The high-water mark of this address space; getrusage's figure would keep the parent's
+    // across the start of a program.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+            }
+        }
+    }
+    qFatal("no VmHWM in /proc/self/status");
+#elif defined(Q_OS_UNIX)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 #else
     return 0;
 #endif

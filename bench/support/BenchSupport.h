@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace bench {
@@ -22,30 +20,50 @@ QString makeLinkedStore(const QString& folder, int count, const QString& dato);
 // A store at the path with N logged updates.
 void makeStoreWithUpdates(const QString& storePath, int count);
 
-// The fastest of several runs, in milliseconds; the machines are shared and noisy.
-double bestOf(int runs, const std::function<void()>& work,
-              const std::function<void()>& prepare = {});
+// Whether the disk under the folder has room for N small files and a store that links them;
+// a row that has not prints why instead of its figures.
+bool roomForFiles(const QString& folder, int count);
+void printSkipped(const QString& name, const QString& why);
 
-// Ours and the baseline, run by turns so that both meet the same noise; the fastest of each,
-// in milliseconds per run of the work.
-struct Pair {
-    double ours;
-    double baseline;
+// Several measures of one thing, in the order taken.
+struct Samples {
+    std::vector<double> values;
+    double median() const;
+    double least() const;
+    double most() const;
 };
-Pair bestOfTurns(int runs, const std::function<void()>& ours, const std::function<void()>& baseline,
-                 const std::function<void()>& prepare = {});
 
-// One line of the benchmark table: "| name | ours | baseline | ratio | goal | verdict |".
-void printRow(const QString& name, double ours, double baseline, const QString& unit,
-              double goalRatio);
+// The milliseconds the work takes.
+double timeMs(const std::function<void()>& work);
+
+// Ours and the baseline, timed by turns (ours, baseline, baseline, ours, ...) so that both meet
+// the same noise and neither always goes first; `prepare` runs untimed before each.
+struct Turns {
+    Samples ours;
+    Samples baseline;
+};
+Turns byTurns(int runs, const std::function<double()>& ours,
+              const std::function<double()>& baseline, const std::function<void()>& prepare = {});
+Turns timedByTurns(int runs, const std::function<void()>& ours,
+                   const std::function<void()>& baseline,
+                   const std::function<void()>& prepare = {});
+
+// One line of the benchmark table: the medians, each with its spread, their ratio and the goal:
+// "| name | ours [least-most] | baseline [least-most] | ratio | goal | verdict |".
+void printRow(const QString& name, const Samples& ours, const Samples& baseline,
+              const QString& unit, double goalRatio);
+// A line whose figure is not a ratio of two times.
 void printNote(const QString& name, const QString& figure, const QString& goal, bool met);
+// "12.3 [11.9-13.1]"
+QString withSpread(const Samples& samples, int decimals = 1);
 
 // Runs this program again with the arguments and returns what it printed; the child sees
 // "--child" first.
 QString runSelf(const QStringList& arguments);
 bool isChild(int argc, char* argv[]);
 
-// The process's peak resident memory, in MiB.
+// This process's own peak resident memory, in MiB: the high-water mark of its own address
+// space, which a program started from a large one does not inherit.
 double peakResidentMiB();
 
 }  // namespace bench

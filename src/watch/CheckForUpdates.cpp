@@ -1,6 +1,13 @@
 #include "watch/CheckForUpdates.h"
 
+#include <sqlite3.h>
+
 #include <QDebug>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <chrono>
+#include <future>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/db/Database.h"
@@ -8,6 +15,7 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "watch/MeasureFiles.h"
 
 namespace watch {
 
@@ -20,56 +28,86 @@ namespace field = store::field;
 
 constexpr int kBeepPairs = 3;
 constexpr int kPauseWrites = 50;
+// How long the windows may go without a repaint while a pass works.
+constexpr std::chrono::milliseconds kRepaintEvery{8};
 
 // The operator's windows show nothing of a failed pass; the desktop's log gets one line.
 void reportFailure(const Error& error) {
     qWarning().noquote() << QStringLiteral("The check pass stopped: %1").arg(error.message());
 }
 
-// Fills StoredSize and CurrentSize for links 1 to N; ends on the last link.
-qsizetype measure(Recordset& links, CheckState& state, platform::System& system) {
+bool isDamage(const Error& error) {
+    const int code = error.sqliteCode() & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Whether the links are there but none: the one failure of a pass that is none.
+bool nothingToWatch(Recordset& links) {
+    try {
+        return links.isOpen() && links.RecordCount() == 0;
+    } catch (const Error&) {
+        return false;  // the links cannot even be counted
+    }
+}
+
+// What the store's part of a pass ends with.
+struct Outcome {
+    bool alert = false;
+    // The store's own damage, where that is what stopped the pass.
+    QString damage;
+};
+
+// Fills StoredSize and CurrentSize for links 1 to N; ends on the last link. Returns each
+// link's last change, from the same look at the file as its length.
+std::vector<qint64> measure(Recordset& links, CheckState& state, platform::System& system) {
     links.MoveLast();
     const qsizetype n = links.RecordCount();
     links.MoveFirst();
+    // The files are looked at while the walk goes on.
+    MeasureFiles looks(system, static_cast<std::size_t>(n));
+    state.StoredSize.reserve(n);
+    state.CurrentSize.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
         state.StoredSize(i) = links.field(field::dato);
-        try {
-            state.CurrentSize(i) = system.fileLength(links.field(field::path));
-        } catch (const Error&) {
-            // A file that is gone or unreadable waits for a later pass; the others go on.
-            state.CurrentSize(i).reset();
+        // The path goes on as the store keeps it; the helpers make it text.
+        if (const std::optional<QByteArrayView> path = links.fieldBytes(field::path)) {
+            looks.add(*path);
+        } else {
+            looks.add(links.field(field::path));
         }
         if (i != n) {
             links.MoveNext();
         }
     }
-    return n;
-}
-
-QString dateTimeOrStored(platform::System& system, const QString& path, const QString& stored) {
-    try {
-        return system.fileDateTime(path);
-    } catch (const Error&) {
-        return stored;
+    const std::vector<std::optional<platform::FileFacts>> facts = looks.facts();
+    std::vector<qint64> modified(facts.size());
+    for (qsizetype i = 1; i <= n; ++i) {
+        const std::optional<platform::FileFacts>& look = facts[static_cast<std::size_t>(i - 1)];
+        // A file that is gone or unreadable waits for a later pass; the others go on.
+        state.CurrentSize(i) = look ? std::optional(look->length) : std::nullopt;
+        modified[static_cast<std::size_t>(i - 1)] = look ? look->modified : 0;
     }
+    return modified;
 }
 
-void logChanges(MainRecordsets& records, CheckState& state, platform::System& system, qsizetype n) {
+void logChanges(MainRecordsets& records, CheckState& state, platform::System& system,
+                const std::vector<qint64>& modified) {
     Recordset& links = records.Data3;
     Recordset& updates = records.Data4;
+    const auto n = static_cast<qsizetype>(modified.size());
     for (qsizetype i = 1; i <= n; ++i) {
         const std::optional<qint64> current = state.CurrentSize(i);
         if (!current || static_cast<double>(*current) == numericValue(state.StoredSize(i))) {
             continue;
         }
         links.setAbsolutePosition(i - 1);
-        const QString path = links.field(field::path);
         updates.AddNew();
         updates.setField(field::desc, links.field(field::Desc));
-        updates.setField(field::path, path);
+        updates.setField(field::path, links.field(field::path));
         updates.setField(field::dato, links.field(field::dato));
         // When this pass found the change, so that the log shows when the file changed.
-        updates.setField(field::tid, dateTimeOrStored(system, path, links.field(field::tid)));
+        updates.setField(field::tid,
+                         system.dateTimeText(modified[static_cast<std::size_t>(i - 1)]));
         updates.Update();
 
         links.Edit();
@@ -103,25 +141,21 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
     }
 }
 
-}  // namespace
-
-void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
-                     MainWindowControl& window) {
+// The store's part of a pass, in one write transaction.
+Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::System& system) {
     platform::db::Database& db = records.Data3.database();
-    // Every pass walks every link twice; the links stay read between passes while the store
-    // says nobody changed them.
-    records.Data3.setReadAhead(Recordset::kWholeTable);
     bool inTransaction = false;
     bool alert = false;
     bool reported = false;
+    QString damage;
     try {
+        // Another program that holds the store keeps this waiting, and the windows painting.
         db.beginImmediate();
         inTransaction = true;
         // Now that no other program can write, the links are taken as they stand: a link that
         // another program deleted is not part of the pass, one it appended is.
         records.Data3.Requery();
-        const qsizetype n = measure(records.Data3, state, system);
-        logChanges(records, state, system, n);
+        logChanges(records, state, system, measure(records.Data3, state, system));
         if (state.UpdatesFound == 2) {
             raiseFlag(records.Data6);
             state.UpdatesFound = 1;
@@ -129,15 +163,29 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
         }
     } catch (const Error& error) {
         // An empty link table ends the pass at its first move: there was nothing to watch.
-        if (!records.Data3.isOpen() || records.Data3.RecordCount() != 0) {
+        if (!nothingToWatch(records.Data3)) {
             reportFailure(error);
         }
         reported = true;
+        if (isDamage(error)) {
+            damage = error.message();
+        }
         // The pass ends here; what it saved so far is committed below, and a save that failed
         // half-way is dropped, so that no later read takes its text for the stored one.
         for (Recordset* recordset : {&records.Data3, &records.Data4, &records.Data6}) {
             recordset->CancelUpdate();
         }
+    } catch (...) {
+        // Anything else (memory running out, say) goes to the caller, but leaves the store
+        // free: a transaction left open would stop every later pass.
+        if (inTransaction) {
+            try {
+                db.rollback();
+            } catch (const Error&) {
+                // The store undid the transaction itself.
+            }
+        }
+        throw;
     }
     if (inTransaction) {
         try {
@@ -155,10 +203,57 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
             if (alert) {
                 state.UpdatesFound = 2;
             }
-            return;
+            return {false, isDamage(error) ? error.message() : damage};
         }
     }
-    if (!alert) {
+    return {alert, damage};
+}
+
+// The thread the store's part of every pass runs on, kept from one pass to the next.
+class StoreThread : public QThreadPool {
+public:
+    StoreThread() { setMaxThreadCount(1); }
+};
+
+// Runs the work on the store's thread and keeps the windows painting until it is done; what
+// it throws is thrown here.
+template <typename Work>
+auto awayFromTheWindows(MainWindowControl& window, Work work) {
+    static StoreThread storeThread;
+    std::packaged_task<decltype(work())()> task(std::move(work));
+    auto done = task.get_future();
+    storeThread.start([&task] { task(); });
+    // The work lives on this stack: it has ended before anything here unwinds.
+    const auto ended = qScopeGuard([&] {
+        if (done.valid()) {
+            done.wait();
+        }
+    });
+    while (done.wait_for(kRepaintEvery) != std::future_status::ready) {
+        window.keepPainting();
+    }
+    return done.get();
+}
+
+}  // namespace
+
+void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
+                     MainWindowControl& window) {
+    if (state.passRunning) {
+        return;
+    }
+    state.passRunning = true;
+    const auto ended = qScopeGuard([&] { state.passRunning = false; });
+    // Every pass walks every link twice; the links stay read between passes while the store
+    // says nobody changed them.
+    records.Data3.setReadAhead(Recordset::kWholeTable);
+    const Outcome outcome =
+        awayFromTheWindows(window, [&] { return logAndRefresh(records, state, system); });
+    if (!outcome.damage.isEmpty() && !state.damageTold) {
+        state.damageTold = true;
+        window.storeIsDamaged(outcome.damage);
+    }
+    if (!outcome.alert) {
         return;
     }
     try {

@@ -28,6 +28,12 @@ public:
     virtual ~MainWindowControl() = default;
     // A minimised window comes back; a hidden one stays hidden.
     virtual void setWindowStateNormal() = 0;
+    // Lets the windows repaint while the pass waits for its work, and nothing else of the
+    // program run; called again and again until the work is done.
+    virtual void keepPainting() = 0;
+    // The store itself is damaged, so no pass can do its work until it is mended: the
+    // operator is told, once.
+    virtual void storeIsDamaged(const QString& reason) = 0;
 };
 
 // The main window's state that the pass keeps between runs.
@@ -40,6 +46,11 @@ struct CheckState {
     int UpdatesFound = 1;
     // The scratch text the pause between beep pairs writes to.
     QString Text16;
+    // True while a pass runs: one asked for inside it does nothing, as the running one
+    // measures every file anyway.
+    bool passRunning = false;
+    // Whether the operator has been told that the store is damaged.
+    bool damageTold = false;
 };
 
 // Measures every linked file, logs each whose length changed, refreshes its stored length and
@@ -47,6 +58,10 @@ struct CheckState {
 // the store never interleaves with it, the pass compares against the links as they stand once it
 // holds the store, and what it saved stays saved when a failure ends it early. Shows nothing,
 // returns nothing; a failure simply ends the pass.
+//
+// The store's work runs on a thread of its own and the files are measured on several, while
+// the calling thread keeps the windows painting; the record sets are used by one thread at a
+// time, and their notifications must touch no window. The alert runs on the calling thread.
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window);
 

@@ -12,9 +12,11 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
 #include "platform/system/DesktopSystem.h"
 #include "support/FakeSystem.h"
+#include "support/QueuedInput.h"
 #include "support/StoreFixture.h"
 
 using platform::forms::Form;
@@ -154,6 +156,10 @@ private slots:
     void handlerFormsKeepTheWindowUsable();
     void ticksInsideAHandlerAreSkipped();
     void quickTimerTicksAfterEachHandlerOfItsWindow();
+    void tickWhileAHandlerRepaintsComesOnceAfterIt_data();
+    void tickWhileAHandlerRepaintsComesOnceAfterIt();
+    void inputWhileAHandlerRepaintsWaitsForItsEnd_data();
+    void inputWhileAHandlerRepaintsWaitsForItsEnd();
     void listBoxChoicesAndClicks();
 };
 
@@ -489,6 +495,81 @@ void TestForms::quickTimerTicksAfterEachHandlerOfItsWindow() {
     form.buttons[0]->click();
     QTest::qWait(30);
     QCOMPARE(form.ticks, 3);
+}
+
+void TestForms::tickWhileAHandlerRepaintsComesOnceAfterIt_data() {
+    QTest::addColumn<int>("interval");
+    QTest::newRow("every 20 ms") << 20;
+    QTest::newRow("as soon as possible") << Timer::kAsSoonAsPossibleMs;
+}
+
+void TestForms::tickWhileAHandlerRepaintsComesOnceAfterIt() {
+    QFETCH(int, interval);
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    form.Timer1.setInterval(interval);
+    QTRY_VERIFY(form.ticks > 0);
+
+    // A handler that repaints for ten of the timer's intervals: none of its ticks runs inside.
+    int ticksInside = -1;
+    form.runHandler(QStringLiteral("Long"), [&] {
+        const int atStart = form.ticks;
+        form.Timer1.rearm();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200) {
+            platform::forms::HandlerScope::letWindowsRepaint();
+        }
+        ticksInside = form.ticks - atStart;
+    });
+    QCOMPARE(ticksInside, 0);
+    const int afterHandler = form.ticks;
+    if (interval == Timer::kAsSoonAsPossibleMs) {
+        QTRY_COMPARE(form.ticks, afterHandler + 1);
+        QTest::qWait(30);
+        QCOMPARE(form.ticks, afterHandler + 1);
+        return;
+    }
+    // The one owed tick comes from the event loop, before the next whole interval is up.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(form.ticks, afterHandler + 1);
+    QTRY_VERIFY(form.ticks > afterHandler + 1);
+}
+
+void TestForms::inputWhileAHandlerRepaintsWaitsForItsEnd_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("click") << false;
+    QTest::newRow("Enter on a button") << true;
+}
+
+void TestForms::inputWhileAHandlerRepaintsWaitsForItsEnd() {
+    QFETCH(bool, byKey);
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QPushButton* target = form.buttons[2];
+    target->setFocus();
+
+    QStringList pressedInside;
+    form.runHandler(QStringLiteral("Long"), [&] {
+        // Input that arrives while the handler repaints.
+        if (byKey) {
+            testsupport::postKey(&form, Qt::Key_Return);
+        } else {
+            testsupport::postClick(target);
+        }
+        for (int i = 0; i < 5; ++i) {
+            platform::forms::HandlerScope::letWindowsRepaint();
+        }
+        pressedInside = log;
+    });
+    QVERIFY(pressedInside.isEmpty());
+    QTRY_COMPARE(log, QStringList{"Command3"});
+    QTest::qWait(50);
+    QCOMPARE(log, QStringList{"Command3"});  // once, not again
 }
 
 void TestForms::listBoxChoicesAndClicks() {

@@ -51,10 +51,13 @@ private slots:
     void appendsComeAtTheEnd();
     void deleteThenMoveLast();
     void anotherRecordsetsAppendIsUnseen();
+    void keysReadAtTheFirstNeedAreThoseOfTheOpening_data();
+    void keysReadAtTheFirstNeedAreThoseOfTheOpening();
     void anotherRecordsetsDeleteFailsOnRead();
     void anotherRecordsetsEditIsSeenAfterReadAhead();
     void fieldsAreStoredExactly_data();
     void fieldsAreStoredExactly();
+    void bytesAreTheStoresOwnUntilASaveOfItsOwn();
     void writesNeedAddNewOrEdit();
     void failedSaveKeepsTheEditAndTheSqliteCode();
     void notificationsComeBeforeAndAfterMoves();
@@ -181,6 +184,45 @@ void TestRecordset::anotherRecordsetsAppendIsUnseen() {
     QCOMPARE(walk(mine), (QStringList{"link 1", "link 2", "theirs", "mine"}));
 }
 
+void TestRecordset::keysReadAtTheFirstNeedAreThoseOfTheOpening_data() {
+    QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("theirs");  // another program's write after the opening
+    QTest::addColumn<bool>("mine");       // then an append of this record set's own
+    QTest::addColumn<QStringList>("walked");
+    const QString append = QStringLiteral("INSERT INTO link (\"Desc\") VALUES ('theirs')");
+    QTest::newRow("appended elsewhere") << 2 << append << false << QStringList{"link 1", "link 2"};
+    QTest::newRow("appended elsewhere, then here")
+        << 2 << append << true << QStringList{"link 1", "link 2", "mine"};
+    QTest::newRow("empty at the opening") << 0 << append << true << QStringList{"mine"};
+    QTest::newRow("deleted elsewhere")
+        << 2 << "DELETE FROM link WHERE rowid = 1" << false << QStringList{"link 2"};
+    // The store gives the new row the key the deleted last row had.
+    QTest::newRow("appended here after the last row went")
+        << 2 << "DELETE FROM link WHERE rowid = 2" << true << QStringList{"link 1", "mine"};
+}
+
+void TestRecordset::keysReadAtTheFirstNeedAreThoseOfTheOpening() {
+    QFETCH(int, links);
+    QFETCH(QString, theirs);
+    QFETCH(bool, mine);
+    QFETCH(QStringList, walked);
+    StoreFixture fixture;
+    addLinks(fixture, links);
+    Recordset records(fixture.db(), kLink);
+    records.open();
+    SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec(theirs.toStdString());
+    if (mine) {
+        records.AddNew();
+        records.setField(kDesc, QStringLiteral("mine"));
+        records.Update();
+    }
+    QCOMPARE(walk(records), walked);
+    QCOMPARE(records.RecordCount(), walked.size());
+    records.Requery();
+    QCOMPARE(records.RecordCount(), static_cast<qsizetype>(fixture.rows(kLink, {kDesc}).size()));
+}
+
 void TestRecordset::anotherRecordsetsDeleteFailsOnRead() {
     StoreFixture fixture;
     addLinks(fixture, 3);
@@ -255,6 +297,33 @@ void TestRecordset::fieldsAreStoredExactly() {
     QCOMPARE(stored.size(), 1u);
     QCOMPARE(stored.front().front(), text);
     QVERIFY(fixture.db().tableExists(kLink));
+}
+
+void TestRecordset::bytesAreTheStoresOwnUntilASaveOfItsOwn() {
+    StoreFixture fixture;
+    const QString path = QStringLiteral("/Ærø/日本語 file.txt");
+    fixture.addLink(QStringLiteral("first"), path, QStringLiteral("1"));
+    fixture.addLink(QStringLiteral("second"), QStringLiteral("/p/2"), QStringLiteral("2"));
+    Recordset links(fixture.db(), kLink);
+    links.setReadAhead(Recordset::kWholeTable);
+    links.open();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), path.toUtf8());
+
+    // While an edit is pending, and once it is saved, the text is newer than the bytes read.
+    links.Edit();
+    links.setField(kPath, QStringLiteral("/moved"));
+    QVERIFY(!links.fieldBytes(kPath).has_value());
+    links.Update();
+    QVERIFY(!links.fieldBytes(kPath).has_value());
+    QCOMPARE(links.field(kPath), QStringLiteral("/moved"));
+    QCOMPARE(links.fieldBytes(kDesc).value_or(QByteArrayView()), QByteArrayView("first"));
+    links.MoveNext();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/p/2"));
+
+    // A read of the whole table again gives the store's bytes of the save.
+    fixture.exec(kLink, QStringLiteral("UPDATE link SET dato = '5' WHERE rowid = 2"));
+    links.MoveFirst();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/moved"));
 }
 
 void TestRecordset::writesNeedAddNewOrEdit() {

@@ -93,6 +93,16 @@ void TestSystem::fileLengthOfRealFiles() {
     }
     QVERIFY_THROWS_EXCEPTION(platform::Error,
                              system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
+
+    // One look gives the length and the last change; a name that is no file's gives nothing.
+    const std::optional<platform::FileFacts> facts = system.fileFacts(text);
+    QVERIFY(facts.has_value());
+    QCOMPARE(facts->length, 7);
+    QCOMPARE(facts->modified, QFileInfo(text).lastModified().toSecsSinceEpoch());
+    for (const QString& none : {dir.filePath(QStringLiteral("gone")), dir.path(), QString(),
+                                empty + QChar(u'\0') + QStringLiteral("x")}) {
+        QVERIFY2(!system.fileFacts(none).has_value(), qPrintable(none));
+    }
 }
 
 void TestSystem::shortDateFollowsTheLocale_data() {
@@ -138,6 +148,9 @@ void TestSystem::fileDateTimeIsDateBlankTime() {
         platform::fileDateTime(path, platform::DateTimeFormat(QLocale(QStringLiteral("en_GB")))),
         QStringLiteral("02/01/26 03:04:05"));
     QCOMPARE(DesktopSystem().fileDateTime(path).size(), 17);
+    const platform::DateTimeFormat british(QLocale(QStringLiteral("en_GB")));
+    QCOMPARE(british.text(QFileInfo(path).lastModified().toSecsSinceEpoch()),
+             QStringLiteral("02/01/26 03:04:05"));
 }
 
 void TestSystem::launchPlans_data() {

@@ -152,8 +152,8 @@ def first_window(program, seconds):
 
 def case(row, executable, setup, expect, locked=False):
     """expect: ("refused", words the message must hold), ("taken", check of the store), or
-    ("told", None): a box tells of the damage, then the main window works on, and the file is
-    left as it was."""
+    ("told", None): a box tells of the damage, as the store opens or at the first pass, the main
+    window works on, and the file is left as it was."""
     with Sandbox("bad") as box:
         env = setup(box) or {}
         user = NOBODY if "HOME" in env else None
@@ -175,6 +175,18 @@ def case(row, executable, setup, expect, locked=False):
                     row.note("then the main window; its passes say: %s" % " | ".join(program.pass_reports()))
                     kind = "box, then the main window"
                     status = program.close()
+            elif kind == "main" and expect[0] == "told":
+                # A damage that the opening does not meet is met by the first pass.
+                row.note("the main window opened")
+                shown = wait_until(lambda: next((w for w, size in program.windows()
+                                                 if size != MAIN_SIZE), None), 8)
+                if shown:
+                    told = " ".join(line for line in program.output().splitlines() if line.strip())
+                    row.note("then a message box%s" % (": " + told if told else ""))
+                    close_window(shown)
+                    kind = "the main window, then a box"
+                row.note("its passes say: %s" % " | ".join(program.pass_reports()))
+                status = program.close()
             elif kind == "main":
                 row.note("the main window opened")
                 if box.scalar("SELECT count(*) FROM link WHERE Desc = ?", (CHANGED_DESC,)):
@@ -202,7 +214,8 @@ def case(row, executable, setup, expect, locked=False):
             row.equal(left_beside, beside, "what lies beside the store")
             row.note("the store path was left as it was" if after == before else "the store path now holds %s" % after)
         elif verdict == "told":
-            row.equal(kind, "box, then the main window", "what the program showed")
+            row.expect(kind in ("box, then the main window", "the main window, then a box"),
+                       "the program showed %s, and told nothing of the damage" % kind)
             row.equal(status, 0, "the exit status")
             row.equal(after, before, "the store path afterwards")
             row.equal(left_beside, beside, "what lies beside the store")

@@ -3,6 +3,7 @@
 #include <QQueue>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 
 #include "platform/Error.h"
 #include "platform/system/FileFacts.h"
@@ -31,7 +32,8 @@ public:
     QQueue<int> answers;
     // Runs while a box is open, as the event loop of a real modal box would.
     std::function<void()> whileBoxOpen;
-    // Runs before each file is measured, as another program may act at any moment.
+    // Runs before each file is measured, as another program may act at any moment. A pass
+    // measures on several threads at once; the fake runs it for one file at a time.
     std::function<void(const QString& path)> beforeFileLength;
 
     QString timeOfDay() override { return time; }
@@ -44,6 +46,14 @@ public:
     QString fileDateTime(const QString& path) override {
         return platform::fileDateTime(path, dateTimeFormat);
     }
+    std::optional<platform::FileFacts> fileFacts(const QString& path) override {
+        if (beforeFileLength) {
+            const std::lock_guard oneAtATime(m_measuring);
+            beforeFileLength(path);
+        }
+        return platform::fileFacts(path);
+    }
+    QString dateTimeText(qint64 modified) override { return dateTimeFormat.text(modified); }
     void beep() override {
         ++beeps;
         sounds += u'b';
@@ -66,6 +76,9 @@ public:
         return code == platform::msgbox::kExclamationYesNo ? platform::msgbox::kAnswerNo
                                                            : platform::msgbox::kAnswerOk;
     }
+
+private:
+    std::mutex m_measuring;
 };
 
 }  // namespace testsupport

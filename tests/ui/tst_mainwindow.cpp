@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Database.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "support/FakeSystem.h"
+#include "support/QueuedInput.h"
 #include "support/StoreFixture.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
@@ -75,6 +78,30 @@ void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Asks a window to repaint every few milliseconds, as a window moved across it would, and
+// counts the paints that came.
+class RepaintWatcher : public QObject {
+public:
+    explicit RepaintWatcher(QWidget* window) : m_window(window) {
+        window->installEventFilter(this);
+        connect(&m_asking, &QTimer::timeout, window, [window] { window->update(); });
+        m_asking.start(5);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QTimer m_asking;
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -97,6 +124,9 @@ private slots:
     void viewUpdatesMarksTheUpdatesSeen();
     void editingWindowsUnloadAndComeBackWithANewPass();
     void storeFailuresGetAMessageAndChangeNothingElse();
+    void windowPaintsWhileAPassWaits_data();
+    void windowPaintsWhileAPassWaits();
+    void clickDuringAPassIsHandledOnceAfterIt();
 };
 
 void TestMainWindow::windowAsLoaded() {
@@ -432,6 +462,62 @@ void TestMainWindow::storeFailuresGetAMessageAndChangeNothingElse() {
     program.tick(QStringLiteral("Timer3"), 2);
     program.button(QStringLiteral("Command4"))->click();
     QVERIFY(program.main()->isVisible());
+}
+
+void TestMainWindow::windowPaintsWhileAPassWaits_data() {
+    QTest::addColumn<bool>("storeHeld");  // or else the disk is slow
+    QTest::newRow("slow disk") << false;
+    QTest::newRow("store held by another program") << true;
+}
+
+void TestMainWindow::windowPaintsWhileAPassWaits() {
+    QFETCH(bool, storeHeld);
+    Program program;
+    program.store.addLink(QStringLiteral("L"), program.store.makeFile(QStringLiteral("l.txt"), 4),
+                          QStringLiteral("1"));
+    MainWindow* main = program.start();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    SQLite::Database other(program.store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    if (storeHeld) {
+        other.exec("BEGIN IMMEDIATE");
+        QTimer::singleShot(400, [&] { other.exec("COMMIT"); });
+    } else {
+        program.system.beforeFileLength = [](const QString&) { QThread::msleep(400); };
+    }
+    RepaintWatcher watcher(main);
+    program.button(QStringLiteral("Command4"))->click();  // "Update Now"
+    QVERIFY2(watcher.paints >= 10, qPrintable(QString::number(watcher.paints)));
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+    QCOMPARE(program.ny(), QStringLiteral("2"));
+}
+
+void TestMainWindow::clickDuringAPassIsHandledOnceAfterIt() {
+    Program program;
+    program.store.addLink(QStringLiteral("L"), program.store.makeFile(QStringLiteral("l.txt"), 4),
+                          QStringLiteral("4"));
+    MainWindow* main = program.start();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    int passes = 0;
+    program.system.beforeFileLength = [&](const QString&) {
+        ++passes;
+        QThread::msleep(200);
+    };
+    QPushButton* updateNow = program.button(QStringLiteral("Command4"));
+    QPushButton* scanMode = program.button(QStringLiteral("Command8"));
+    main->findChild<Timer*>(QStringLiteral("Timer3"))->stop();  // no scheduled pass
+    // Both clicks come while the first pass measures.
+    QTimer::singleShot(50, [&] {
+        testsupport::postClick(updateNow);
+        testsupport::postClick(scanMode);
+    });
+    updateNow->click();
+    QCOMPARE(passes, 1);
+    QVERIFY(!main->isWindowMinimised());
+    // Then each click is handled once.
+    QTRY_VERIFY(main->isWindowMinimised());
+    QCOMPARE(passes, 2);
+    QTest::qWait(100);
+    QCOMPARE(passes, 2);
 }
 
 QTEST_MAIN(TestMainWindow)

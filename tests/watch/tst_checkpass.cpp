@@ -20,7 +20,18 @@ namespace {
 class FakeWindow : public watch::MainWindowControl {
 public:
     int restores = 0;
+    int repaints = 0;
+    // Runs in each repaint, as a window's own handlers would if they were let in.
+    std::function<void()> whileRepainting;
+    QStringList damage;
     void setWindowStateNormal() override { ++restores; }
+    void storeIsDamaged(const QString& reason) override { damage << reason; }
+    void keepPainting() override {
+        ++repaints;
+        if (whileRepainting) {
+            whileRepainting();
+        }
+    }
 };
 
 const QStringList kUpdateFields = {"desc", "path", "dato", "tid"};
@@ -128,6 +139,10 @@ private slots:
     void noOtherProgramWritesDuringThePass();
     void failedPassSaysSoOnce_data();
     void failedPassSaysSoOnce();
+    void windowsRepaintWhileThePassWaits_data();
+    void windowsRepaintWhileThePassWaits();
+    void passAskedForInsideAPassDoesNothing();
+    void damagedStoreIsToldOnce();
 };
 
 void TestCheckPass::logsEachChangedFileOnce_data() {
@@ -619,6 +634,109 @@ void TestCheckPass::failedPassSaysSoOnce() {
     QVERIFY(watch.system.messages.isEmpty());
     QCOMPARE(watch.window.restores, trouble == Trouble::None ? 1 : 0);
     QVERIFY(!store.db().inTransaction());
+}
+
+void TestCheckPass::windowsRepaintWhileThePassWaits_data() {
+    QTest::addColumn<bool>("storeHeld");  // or else the disk is slow
+    QTest::newRow("slow disk") << false;
+    QTest::newRow("store held by another program") << true;
+}
+
+void TestCheckPass::windowsRepaintWhileThePassWaits() {
+    QFETCH(bool, storeHeld);
+    StoreFixture store;
+    for (const char* name : {"a.txt", "b.txt"}) {
+        store.addLink(QLatin1String(name), store.makeFile(QLatin1String(name), 4),
+                      QStringLiteral("1"));
+    }
+    Watch watch(store);
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    if (storeHeld) {
+        other.exec("BEGIN IMMEDIATE");
+        // The other program lets go after a while, from the thread the windows paint on.
+        watch.window.whileRepainting = [&] {
+            if (watch.window.repaints == 20) {
+                other.exec("COMMIT");
+            }
+        };
+    } else {
+        watch.system.beforeFileLength = [](const QString&) { QThread::msleep(150); };
+    }
+    watch.pass();
+    QVERIFY2(watch.window.repaints >= 20, qPrintable(QString::number(watch.window.repaints)));
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}),
+             (std::vector<Row>{{"a.txt"}, {"b.txt"}}));
+    QCOMPARE(watch.system.beeps, 6);
+    QVERIFY(!store.db().inTransaction());
+}
+
+void TestCheckPass::passAskedForInsideAPassDoesNothing() {
+    StoreFixture store;
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 4),
+                  QStringLiteral("1"));
+    Watch watch(store);
+    int looks = 0;
+    watch.system.beforeFileLength = [&](const QString&) {
+        ++looks;
+        QThread::msleep(100);
+    };
+    int askedInside = 0;
+    watch.window.whileRepainting = [&] {
+        ++askedInside;
+        watch.pass();
+    };
+    watch.pass();
+    QVERIFY(askedInside > 0);
+    QCOMPARE(looks, 1);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
+    QCOMPARE(watch.system.beeps, 6);
+
+    // Once it has ended, the next pass runs as any other.
+    watch.window.whileRepainting = nullptr;
+    rewrite(store.folder() + QStringLiteral("/l.txt"), 9);
+    watch.pass();
+    QCOMPARE(looks, 2);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), (std::vector<Row>{{"1"}, {"4"}}));
+}
+
+void TestCheckPass::damagedStoreIsToldOnce() {
+    StoreFixture store;
+    const QString path = store.makeFile(QStringLiteral("l.txt"), 3);
+    store.db().beginImmediate();
+    for (int i = 0; i < 2000; ++i) {
+        store.addLink(QStringLiteral("link %1").arg(i), path, QStringLiteral("1"));
+    }
+    store.db().commit();
+    // A page in the middle of the links made garbage, as a bad disk block leaves it.
+    {
+        QFile file(store.storeFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 4096 / 2 * 4096);
+        QByteArray garbage(4096, '\0');
+        for (int i = 0; i < garbage.size(); ++i) {
+            garbage[i] = static_cast<char>((i * 31 + 7) % 256);
+        }
+        file.write(garbage);
+    }
+    platform::db::Database reading(store.storeFile());
+    Watch watch(reading);
+    watch.pass();
+    watch.pass();
+    QCOMPARE(watch.window.damage.size(), 1);
+    QVERIFY2(watch.window.damage.front().contains(QStringLiteral("malformed")),
+             qPrintable(watch.window.damage.front()));
+    QVERIFY(!reading.inTransaction());
+
+    // Other failures are no damage: a locked store says nothing to the operator.
+    StoreFixture sound;
+    sound.addLink(QStringLiteral("L"), sound.makeFile(QStringLiteral("l.txt"), 3),
+                  QStringLiteral("1"));
+    Watch held(sound);
+    sqlite3_busy_timeout(sound.db().handle().getHandle(), 20);
+    SQLite::Database other(sound.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    held.pass();
+    QVERIFY(held.window.damage.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCheckPass)

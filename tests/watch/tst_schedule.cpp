@@ -144,6 +144,8 @@ void TestSchedule::firstTickOnAMatchingTimeRunsTwiceAndLogsOnce() {
     watch::CheckState state;
     struct : watch::MainWindowControl {
         void setWindowStateNormal() override {}
+        void keepPainting() override {}
+        void storeIsDamaged(const QString& /*reason*/) override {}
     } window;
     int passes = 0;
     schedule.system.time = QStringLiteral("14:00:00");

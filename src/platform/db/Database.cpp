@@ -129,6 +129,12 @@ Error Database::lastError(const QString& what) const {
                  sqlite3_extended_errcode(handle));
 }
 
+void Database::failStatement(sqlite3_stmt* statement, const QString& what) const {
+    const Error failure = lastError(what);
+    sqlite3_reset(statement);
+    throw failure;
+}
+
 bool Database::tableExists(const QString& table) {
     return sqliteCall(QStringLiteral("Cannot read the store's tables"), [&] {
         const Query query = prepared(QStringLiteral(
@@ -216,9 +222,7 @@ void Database::lookForOthersCommits() {
     }
     // Other programs' commits alone; stepping it begins a read, which a transaction then keeps.
     if (sqlite3_step(m_othersCommits) != SQLITE_ROW) {
-        const Error failure = lastError(QStringLiteral("Cannot read the store"));
-        sqlite3_reset(m_othersCommits);
-        throw failure;
+        failStatement(m_othersCommits, QStringLiteral("Cannot read the store"));
     }
     const qint64 othersCommits = sqlite3_column_int64(m_othersCommits, 0);
     sqlite3_reset(m_othersCommits);

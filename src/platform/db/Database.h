@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     sqlite3_stmt* rawStatement(const QString& sql);
     // A failure of the last call on this connection, as an error to throw.
     Error lastError(const QString& what) const;
+    // Throws the failure of a raw statement's step, once the statement is reset for its next use.
+    [[noreturn]] void failStatement(sqlite3_stmt* statement, const QString& what) const;
 
     // Names are matched as the store matches them, without regard to the case of ASCII letters.
     bool tableExists(const QString& table);
@@ -142,13 +145,24 @@ private:
     Database* m_db = nullptr;
 };
 
+// What failed, for a message: a text, or what makes one. The second form costs nothing until
+// there is a failure to name, which suits the calls made for every row.
+template <typename What>
+QString describe(const What& what) {
+    if constexpr (std::is_invocable_v<const What&>) {
+        return what();
+    } else {
+        return QString(what);
+    }
+}
+
 // Runs a piece of SQLiteCpp work and turns its exceptions into platform::Error.
-template <typename Work>
-auto sqliteCall(const QString& what, Work&& work) -> decltype(work()) {
+template <typename What, typename Work>
+auto sqliteCall(const What& what, Work&& work) -> decltype(work()) {
     try {
         return work();
     } catch (const SQLite::Exception& e) {
-        throw Error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(e.what())),
+        throw Error(QStringLiteral("%1: %2").arg(describe(what), QString::fromUtf8(e.what())),
                     e.getExtendedErrorCode());
     }
 }

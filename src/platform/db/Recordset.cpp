@@ -1,9 +1,11 @@
 #include "platform/db/Recordset.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
+#include <QStringEncoder>
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "platform/Error.h"
@@ -23,6 +25,8 @@ constexpr qsizetype kDefaultReadAhead = 1024;
     throw Error(QStringLiteral("Record is deleted."));
 }
 
+constexpr qint64 kEveryKey = std::numeric_limits<qint64>::max();
+
 }  // namespace
 
 Recordset::Recordset(Database& db, QString table)
@@ -38,10 +42,17 @@ void Recordset::open() {
     m_rows.open(m_db, m_table, m_fields.names());
     m_writes.open(m_db, m_table, m_fields.names());
     m_version = &m_db.tableVersion(m_table);
-    readKeys();
+    const QString table = Database::quoted(m_table);
+    m_keysQuery = nullptr;
+    m_lastKeyAtOpen = sqliteCall(QStringLiteral("Cannot open table %1").arg(m_table), [&] {
+        const Query last = m_db.prepared(QStringLiteral("SELECT max(rowid) FROM %1").arg(table));
+        last->executeStep();
+        return last->getColumn(0).isNull() ? std::nullopt
+                                           : std::optional(last->getColumn(0).getInt64());
+    });
     m_pendingValues.assign(static_cast<std::size_t>(m_fields.size()), std::nullopt);
     m_open = true;
-    if (!m_keys.empty()) {
+    if (m_lastKeyAtOpen) {
         m_position = 0;
         repositioned();
     }
@@ -51,6 +62,10 @@ void Recordset::close() {
     m_open = false;
     m_fields.clear();
     m_keys.clear();
+    m_keysRead = false;
+    m_keysWhole = false;
+    m_lastKeyAtOpen.reset();
+    m_appendedEarly.clear();
     m_position = -1;
     m_currentDeleted = false;
     m_pending = Pending::None;
@@ -60,18 +75,64 @@ void Recordset::close() {
     m_writes.close();
 }
 
-void Recordset::readKeys() {
+const std::vector<qint64>& Recordset::keys() const {
+    if (!m_keysRead) {
+        readKeys(m_lastKeyAtOpen);
+    }
+    return m_keys;
+}
+
+void Recordset::readKeysWithRows() {
+    // One look at the table gives both, as the whole table is kept anyway.
+    const quint64 version = m_db.versionOf(*m_version);
+    std::vector<qint64> keys;
+    keys.reserve(m_keys.size());
+    m_rows.fillWhole(keys, version);
+    m_keys = std::move(keys);
+    m_keysVersion = version;
+    m_keysRead = true;
+    m_keysWhole = true;
+}
+
+bool Recordset::isEmpty() const {
+    return m_keysRead ? m_keys.empty() : !m_lastKeyAtOpen && m_appendedEarly.empty();
+}
+
+void Recordset::readKeys(std::optional<qint64> lastKey) const {
     // The version is taken first: a commit that lands while the keys are read moves it again.
     m_keysVersion = m_db.versionOf(*m_version);
     std::vector<qint64> keys;
     keys.reserve(m_keys.size());
-    sqliteCall(QStringLiteral("Cannot open table %1").arg(m_table), [&] {
-        const Query query = m_db.prepared(
-            QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(Database::quoted(m_table)));
-        while (query->executeStep()) {
-            keys.push_back(query->getColumn(0).getInt64());
+    // A table empty at the opening has nothing to read: its rows are those appended here.
+    if (lastKey) {
+        if (m_keysQuery == nullptr) {
+            m_keysQuery = m_db.rawStatement(
+                QStringLiteral("SELECT rowid FROM %1 WHERE rowid <= ? ORDER BY rowid")
+                    .arg(Database::quoted(m_table)));
         }
-    });
+        sqlite3_stmt* query = m_keysQuery;
+        sqlite3_bind_int64(query, 1, *lastKey);
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(query)) == SQLITE_ROW) {
+            keys.push_back(sqlite3_column_int64(query, 0));
+        }
+        if (result != SQLITE_DONE) {
+            m_db.failStatement(query, QStringLiteral("Cannot read table %1").arg(m_table));
+        }
+        sqlite3_reset(query);
+    }
+    // Rows appended here come last, in the order they came, even one that took the key of a
+    // row deleted since the opening.
+    for (const qint64 key : m_appendedEarly) {
+        const auto found = std::lower_bound(keys.begin(), keys.end(), key);
+        if (found != keys.end() && *found == key) {
+            keys.erase(found);
+        }
+    }
+    keys.insert(keys.end(), m_appendedEarly.begin(), m_appendedEarly.end());
+    m_appendedEarly.clear();
+    m_keysRead = true;
+    m_keysWhole = lastKey == kEveryKey;
     if (keys != m_keys) {
         // The rows read ahead stand at positions that now hold other keys.
         m_rows.forget();
@@ -107,7 +168,7 @@ void Recordset::moveTo(qsizetype position) {
 
 void Recordset::MoveFirst() {
     requireOpen();
-    if (m_keys.empty()) {
+    if (isEmpty()) {
         noCurrentRecord();
     }
     moveTo(0);
@@ -115,15 +176,15 @@ void Recordset::MoveFirst() {
 
 void Recordset::MoveLast() {
     requireOpen();
-    if (m_keys.empty()) {
+    if (count() == 0) {
         noCurrentRecord();
     }
-    moveTo(static_cast<qsizetype>(m_keys.size()) - 1);
+    moveTo(count() - 1);
 }
 
 void Recordset::MoveNext() {
     requireOpen();
-    const auto count = static_cast<qsizetype>(m_keys.size());
+    const qsizetype count = this->count();
     // After a delete the record that followed the deleted one already sits at this position.
     const qsizetype next = m_currentDeleted ? m_position : m_position + 1;
     if (count == 0 || m_position >= count || next < 0) {
@@ -141,12 +202,11 @@ void Recordset::MoveNext() {
 
 qsizetype Recordset::RecordCount() const {
     requireOpen();
-    return static_cast<qsizetype>(m_keys.size());
+    return count();
 }
 
 bool Recordset::hasCurrent() const {
-    return !m_currentDeleted && m_position >= 0 &&
-           m_position < static_cast<qsizetype>(m_keys.size());
+    return !m_currentDeleted && m_position >= 0 && m_position < count();
 }
 
 qsizetype Recordset::AbsolutePosition() const {
@@ -159,10 +219,10 @@ qsizetype Recordset::AbsolutePosition() const {
 
 void Recordset::setAbsolutePosition(qsizetype position) {
     requireOpen();
-    if (position < 0 || position >= static_cast<qsizetype>(m_keys.size())) {
+    if (position < 0 || position >= count()) {
         throw Error(QStringLiteral("Invalid position %1 in a record set of %2 records.")
                         .arg(position)
-                        .arg(m_keys.size()));
+                        .arg(count()));
     }
     moveTo(position);
 }
@@ -171,8 +231,14 @@ void Recordset::Requery() {
     requireOpen();
     validate();
     CancelUpdate();
-    if (m_db.versionOf(*m_version) != m_keysVersion) {
-        readKeys();
+    // Keys read up to the last one of the opening are not the table as it stands.
+    if (!m_keysWhole || m_db.versionOf(*m_version) != m_keysVersion) {
+        m_appendedEarly.clear();
+        if (m_readAhead == kWholeTable) {
+            readKeysWithRows();
+        } else {
+            readKeys(kEveryKey);
+        }
     }
     m_currentDeleted = false;
     m_position = m_keys.empty() ? -1 : 0;
@@ -196,7 +262,7 @@ void Recordset::readCurrent() const {
     }
     const quint64 version = m_db.versionOf(*m_version);
     if (!m_rows.holds(m_position, version)) {
-        const auto count = static_cast<qsizetype>(m_keys.size());
+        const qsizetype count = this->count();
         const bool whole = m_readAhead == kWholeTable;
         const qsizetype start = whole ? 0 : m_position;
         const qsizetype end = whole ? count : std::min(count, m_position + m_readAhead);
@@ -220,6 +286,16 @@ QString Recordset::field(const QString& name) const {
     }
     readCurrent();
     return m_rows.cell(m_position, static_cast<qsizetype>(place));
+}
+
+std::optional<QByteArrayView> Recordset::fieldBytes(const QString& name) const {
+    requireOpen();
+    const std::size_t place = fieldPlace(name);
+    if (m_pending != Pending::None) {
+        return std::nullopt;
+    }
+    readCurrent();
+    return m_rows.bytes(m_position, static_cast<qsizetype>(place));
 }
 
 void Recordset::setField(const QString& name, const QString& value) {
@@ -256,14 +332,33 @@ void Recordset::clearPending() {
     m_pendingFields.clear();
 }
 
-void Recordset::bindPending(SQLite::Statement& statement, std::vector<std::string>& texts) const {
-    texts.clear();
-    texts.reserve(m_pendingFields.size());
+int Recordset::save(sqlite3_stmt* statement, std::optional<qint64> key) {
+    // Every value is made UTF-8 once, into one buffer that later saves use again, and bound
+    // where it lies: it stays put until the statement has run.
+    std::size_t room = 0;
+    for (const qsizetype field : m_pendingFields) {
+        room +=
+            3 * static_cast<std::size_t>(m_pendingValues[static_cast<std::size_t>(field)]->size());
+    }
+    m_boundText.resize(room);
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    char* const start = m_boundText.data();
+    char* end = start;
     int index = 1;
     for (const qsizetype field : m_pendingFields) {
-        texts.push_back(m_pendingValues[static_cast<std::size_t>(field)]->toStdString());
-        statement.bindNoCopy(index++, texts.back());
+        char* const text = end;
+        end = encoder.appendToBuffer(text, *m_pendingValues[static_cast<std::size_t>(field)]);
+        sqlite3_bind_text(statement, index++, text, static_cast<int>(end - text), SQLITE_STATIC);
     }
+    if (key) {
+        sqlite3_bind_int64(statement, index, *key);
+    }
+    const int result = sqlite3_step(statement);
+    if (result != SQLITE_DONE) {
+        m_db.failStatement(statement, QStringLiteral("Cannot save a record of %1").arg(m_table));
+    }
+    sqlite3_reset(statement);
+    return sqlite3_changes(m_db.handle().getHandle());
 }
 
 void Recordset::Update() {
@@ -281,22 +376,11 @@ void Recordset::Update() {
         const bool rowsWereCurrent = m_rows.isAt(m_db.versionOf(*m_version));
         const quint64 rowsChangedBefore = m_version->rowsChanged;
         const qint64 editedKey = adding ? 0 : m_keys[static_cast<std::size_t>(m_position)];
-        SQLite::Statement& statement =
-            adding ? m_writes.insert(m_pendingFields) : m_writes.update(m_pendingFields);
-        // The texts are bound where they are, so they outlive the statement's use of them.
-        std::vector<std::string> texts;
-        const int changed =
-            sqliteCall(QStringLiteral("Cannot save a record of %1").arg(m_table), [&] {
-                const Query write(statement);
-                bindPending(statement, texts);
-                if (!adding) {
-                    write->bind(static_cast<int>(m_pendingFields.size()) + 1,
-                                static_cast<int64_t>(editedKey));
-                }
-                return write->exec();
-            });
+        const int changed = adding ? save(m_writes.insert(m_pendingFields), std::nullopt)
+                                   : save(m_writes.update(m_pendingFields), editedKey);
         if (adding) {
-            m_keys.push_back(m_db.handle().getLastInsertRowid());
+            const qint64 key = sqlite3_last_insert_rowid(m_db.handle().getHandle());
+            (m_keysRead ? m_keys : m_appendedEarly).push_back(key);
         } else if (changed == 0) {
             recordDeleted();
         }
@@ -325,13 +409,13 @@ void Recordset::Delete() {
     clearPending();
     validate();
     const qint64 key = m_keys[static_cast<std::size_t>(m_position)];
-    const int changed =
-        sqliteCall(QStringLiteral("Cannot delete a record of %1").arg(m_table), [&] {
-            const Query remove(m_writes.remove());
-            remove->bind(1, static_cast<int64_t>(key));
-            return remove->exec();
-        });
-    if (changed == 0) {
+    sqlite3_stmt* remove = m_writes.remove();
+    sqlite3_bind_int64(remove, 1, key);
+    if (sqlite3_step(remove) != SQLITE_DONE) {
+        m_db.failStatement(remove, QStringLiteral("Cannot delete a record of %1").arg(m_table));
+    }
+    sqlite3_reset(remove);
+    if (sqlite3_changes(m_db.handle().getHandle()) == 0) {
         recordDeleted();
     }
     m_keys.erase(m_keys.begin() + m_position);

@@ -18,6 +18,10 @@ namespace platform::db {
 // set or program appends later stay unseen until Requery, and a row deleted elsewhere fails
 // when it is read. Every field read sees what was committed before it, by any program.
 // Fields are read and written as text; a failing operation throws platform::Error.
+//
+// The keys are read when a move, a count or a read first needs them, up to the last key the
+// table had at the opening, so that opening a table of a million rows costs no more than one
+// of ten. A row deleted before that first need is not in the set at all.
 class Recordset {
 public:
     Recordset(Database& db, QString table);
@@ -44,6 +48,10 @@ public:
     void Requery();
 
     QString field(const QString& name) const;
+    // A field as the store keeps it, UTF-8, for a walk that hands the bytes on without reading
+    // them: they stay valid until the record set next moves, reads or writes. Empty where the
+    // record set holds the field only as text, as after a save of its own: field() reads it.
+    std::optional<QByteArrayView> fieldBytes(const QString& name) const;
     void setField(const QString& name, const QString& value);
 
     void AddNew();
@@ -62,13 +70,22 @@ private:
     enum class Pending { None, Adding, Editing };
 
     void requireOpen() const;
-    void readKeys();
+    // The keys, read at their first need.
+    const std::vector<qint64>& keys() const;
+    qsizetype count() const { return static_cast<qsizetype>(keys().size()); }
+    bool isEmpty() const;
+    // Reads the keys of the rows up to the one given (none: no row), then those of the rows
+    // appended here since.
+    void readKeys(std::optional<qint64> lastKey) const;
+    // Reads every key, and every row with them.
+    void readKeysWithRows();
     void moveTo(qsizetype position);
     std::size_t fieldPlace(const QString& name) const;
     bool hasCurrent() const;
     // Makes sure the current row is read and still in the table.
     void readCurrent() const;
-    void bindPending(SQLite::Statement& statement, std::vector<std::string>& texts) const;
+    // Binds the pending values, then the key when it is given; returns the rows changed.
+    int save(sqlite3_stmt* statement, std::optional<qint64> key);
     void clearPending();
     void validate();
     void repositioned();
@@ -78,8 +95,15 @@ private:
     const Database::TableVersion* m_version = nullptr;
     bool m_open = false;
     FieldIndex m_fields;
-    std::vector<qint64> m_keys;
-    quint64 m_keysVersion = 0;
+    mutable sqlite3_stmt* m_keysQuery = nullptr;  // made at its first need
+    mutable std::vector<qint64> m_keys;
+    mutable bool m_keysRead = false;
+    mutable bool m_keysWhole = false;  // every key of the table when they were read
+    mutable quint64 m_keysVersion = 0;
+    // Until the keys are read: the last key at the opening (none for a table that was empty),
+    // and the keys of the rows appended here since.
+    std::optional<qint64> m_lastKeyAtOpen;
+    mutable std::vector<qint64> m_appendedEarly;
     // -1: before the first record (or none at all); m_keys.size(): past the last.
     qsizetype m_position = -1;
     bool m_currentDeleted = false;
@@ -87,6 +111,8 @@ private:
     Pending m_pending = Pending::None;
     std::vector<std::optional<QString>> m_pendingValues;
     std::vector<qsizetype> m_pendingFields;  // in field order
+    // The pending values as the store takes them, kept from one save to the next.
+    std::string m_boundText;
 
     qsizetype m_readAhead;
     mutable RowCache m_rows;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,11 +35,15 @@ public:
     bool isAt(quint64 version) const { return m_valid && m_version == version; }
     // Reads the rows of the keys, which stand at the positions from `start` on.
     void fill(std::span<const qint64> keys, qsizetype start, quint64 version);
+    // Reads every row of the table, and their keys, in one look.
+    void fillWhole(std::vector<qint64>& keys, quint64 version);
     void forget() { m_valid = false; }
 
     // For a position that it holds: whether the row is still in the table, and a field of it.
     bool present(qsizetype position) const { return m_present[row(position)] != 0; }
     QString cell(qsizetype position, qsizetype field);
+    // A field as the store sent it, UTF-8; empty where the text kept is newer than the bytes.
+    std::optional<QByteArrayView> bytes(qsizetype position, qsizetype field) const;
 
     // The record set's own save of the row at the position, with the values of the fields
     // given; after it the rows answer for the version given.
@@ -48,7 +53,9 @@ public:
     void appended(quint64 version) { m_version = version; }
 
 private:
-    enum class CellRead : char { Never, Once, Kept };
+    // Kept: read twice, kept as text. Replaced: kept as text newer than the bytes read, from a
+    // save of the record set's own or a read of the row alone.
+    enum class CellRead : char { Never, Once, Kept, Replaced };
 
     std::size_t row(qsizetype position) const {
         return static_cast<std::size_t>(position - m_start);
@@ -57,13 +64,23 @@ private:
     QString& keptCell(std::size_t row, std::size_t field);
     void setCell(std::size_t row, std::size_t field, const QString& value);
     void readRow(qint64 key, std::size_t row);
+    // Made at their first need: a record set that only appends reads nothing back.
+    const std::vector<char>& keepsTextAsSent();
+    sqlite3_stmt* blockQuery();
+    sqlite3_stmt* wholeQuery();
+    SQLite::Statement& rowQuery();
+    void copyRow(sqlite3_stmt* query, std::size_t row);
 
     Database* m_db = nullptr;
     QString m_table;
+    QString m_quotedTable;
+    QStringList m_fieldNames;
+    QString m_selected;  // the fields' names, quoted, as a query lists them
     std::size_t m_fields = 0;
     // Whether a field keeps text just as it is sent (text or no type), field by field.
     std::vector<char> m_keepsTextAsSent;
     sqlite3_stmt* m_blockQuery = nullptr;
+    sqlite3_stmt* m_wholeQuery = nullptr;
     SQLite::Statement* m_rowQuery = nullptr;
 
     qsizetype m_start = 0;

@@ -1,5 +1,7 @@
 #include "platform/db/WriteStatements.h"
 
+#include <algorithm>
+
 #include "platform/db/Database.h"
 
 namespace platform::db {
@@ -16,49 +18,50 @@ void WriteStatements::close() {
     m_kept.clear();
 }
 
-SQLite::Statement& WriteStatements::insert(const std::vector<qsizetype>& fields) {
-    return kept('+', fields);
+sqlite3_stmt* WriteStatements::insert(const std::vector<qsizetype>& fields) {
+    return kept(Kind::Insert, fields);
 }
 
-SQLite::Statement& WriteStatements::update(const std::vector<qsizetype>& fields) {
-    return kept('=', fields);
+sqlite3_stmt* WriteStatements::update(const std::vector<qsizetype>& fields) {
+    return kept(Kind::Update, fields);
 }
 
-SQLite::Statement& WriteStatements::remove() {
-    return kept('-', {});
+sqlite3_stmt* WriteStatements::remove() {
+    return kept(Kind::Remove, {});
 }
 
-SQLite::Statement& WriteStatements::kept(char kind, const std::vector<qsizetype>& fields) {
-    // The kind of statement, then one mark for each field: written or not.
-    QByteArray signature(m_fields.size() + 1, '.');
-    signature[0] = kind;
-    for (const qsizetype field : fields) {
-        signature[field + 1] = 'x';
+sqlite3_stmt* WriteStatements::kept(Kind kind, const std::vector<qsizetype>& fields) {
+    const auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept& entry) {
+        return entry.kind == kind && entry.fields == fields;
+    });
+    if (found != m_kept.end()) {
+        return found->statement;
     }
-    if (SQLite::Statement* known = m_kept.value(signature)) {
-        return *known;
-    }
+    sqlite3_stmt* statement = m_db->rawStatement(sql(kind, fields));
+    m_kept.push_back(Kept{kind, fields, statement});
+    return statement;
+}
+
+QString WriteStatements::sql(Kind kind, const std::vector<qsizetype>& fields) const {
     const QString table = Database::quoted(m_table);
     QStringList names;
     for (const qsizetype field : fields) {
         names << Database::quoted(m_fields[field]);
     }
-    QString sql;
-    if (kind == '-') {
-        sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table);
-    } else if (kind == '=') {
-        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                  .arg(table, names.join(QStringLiteral(" = ?, ")));
-    } else if (fields.empty()) {
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-    } else {
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, names.join(u','),
-                       QStringList(names.size(), QStringLiteral("?")).join(u','));
+    switch (kind) {
+        case Kind::Remove:
+            return QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table);
+        case Kind::Update:
+            return QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                .arg(table, names.join(QStringLiteral(" = ?, ")));
+        case Kind::Insert:
+            break;
     }
-    SQLite::Statement& statement = m_db->statement(sql);
-    m_kept.insert(signature, &statement);
-    return statement;
+    if (fields.empty()) {
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u','));
 }
 
 }  // namespace platform::db

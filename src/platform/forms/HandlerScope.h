@@ -14,8 +14,16 @@ public:
 
     static bool active() { return s_depth > 0; }
 
+    // Lets the windows repaint in the middle of a long handler, and nothing else of the
+    // program run: the window system's events but input are handled, and input waits until
+    // the outermost handler has ended. A timer's tick that falls meanwhile is owed, and comes
+    // once when the handlers have ended.
+    static void letWindowsRepaint();
+    static bool isRepainting() { return s_repainting > 0; }
+
 private:
     static inline int s_depth = 0;
+    static inline int s_repainting = 0;
 };
 
 }  // namespace platform::forms

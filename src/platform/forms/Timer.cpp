@@ -8,23 +8,13 @@ namespace platform::forms {
 
 namespace {
 
-// The as-soon-as-possible timers whose tick fell inside a handler.
+// The timers that owe a tick that fell inside a handler.
 QList<Timer*>& owingTimers() {
     static QList<Timer*> timers;
     return timers;
 }
 
 }  // namespace
-
-HandlerScope::HandlerScope() {
-    ++s_depth;
-}
-
-HandlerScope::~HandlerScope() {
-    if (--s_depth == 0) {
-        Timer::handlersEnded();
-    }
-}
 
 Timer::Timer(QObject* parent) : QObject(parent), m_timer(this) {
     connect(&m_timer, &QTimer::timeout, this, &Timer::timedOut);
@@ -55,6 +45,7 @@ void Timer::setInterval(int milliseconds) {
 void Timer::stop() {
     m_interval = 0;
     m_owesTick = false;
+    m_owedTickDue = false;
     owingTimers().removeAll(this);
     m_timer.stop();
 }
@@ -70,7 +61,9 @@ void Timer::timedOut() {
         emit tick();
         return;
     }
-    if (isAsSoonAsPossible() && !m_owesTick) {
+    // Inside a modal box a periodic tick is skipped; while a long handler lets the windows
+    // repaint it is owed, as the quick timer's always is.
+    if ((isAsSoonAsPossible() || HandlerScope::isRepainting()) && !m_owesTick) {
         m_owesTick = true;
         owingTimers().append(this);
     }
@@ -80,7 +73,20 @@ void Timer::handlersEnded() {
     const QList<Timer*> owing = std::exchange(owingTimers(), {});
     for (Timer* timer : owing) {
         timer->m_owesTick = false;
-        timer->rearm();
+        if (timer->isAsSoonAsPossible()) {
+            timer->rearm();
+            continue;
+        }
+        // The owed tick comes from the event loop, and the next one a whole interval after it.
+        timer->m_timer.start(timer->m_interval);
+        timer->m_owedTickDue = true;
+        QMetaObject::invokeMethod(timer, &Timer::payOwedTick, Qt::QueuedConnection);
+    }
+}
+
+void Timer::payOwedTick() {
+    if (std::exchange(m_owedTickDue, false)) {
+        timedOut();
     }
 }
 

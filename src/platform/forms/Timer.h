@@ -6,8 +6,9 @@
 namespace platform::forms {
 
 // A window's timer: it ticks every interval while its window is loaded, shown, hidden or
-// minimised. An interval of 0 stops it. A tick that would fall inside a running handler is
-// skipped.
+// minimised. An interval of 0 stops it. A tick that would fall inside a running handler's
+// modal box is skipped; one that falls while a long handler lets the windows repaint comes
+// once, when the handlers have ended.
 //
 // An interval of 1 ms means "as often as possible". A window's state changes only in its
 // handlers, so such a timer ticks once when it starts and once after each other handler of its
@@ -30,7 +31,7 @@ public:
     // For an as-soon-as-possible timer: one more tick once the running handlers have ended.
     void rearm();
 
-    // Gives the ticks skipped while a handler ran to the timers that owe one; called when the
+    // Gives the ticks that fell while a handler ran to the timers that owe one; called when the
     // outermost handler ends.
     static void handlersEnded();
 
@@ -39,10 +40,12 @@ signals:
 
 private:
     void timedOut();
+    void payOwedTick();
 
     QTimer m_timer;
     int m_interval = 0;
     bool m_owesTick = false;
+    bool m_owedTickDue = false;
 };
 
 }  // namespace platform::forms

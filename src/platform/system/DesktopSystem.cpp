@@ -29,6 +29,14 @@ QString DesktopSystem::fileDateTime(const QString& path) {
     return platform::fileDateTime(path, m_dateTimeFormat);
 }
 
+std::optional<FileFacts> DesktopSystem::fileFacts(const QString& path) {
+    return platform::fileFacts(path);
+}
+
+QString DesktopSystem::dateTimeText(qint64 modified) {
+    return m_dateTimeFormat.text(modified);
+}
+
 void DesktopSystem::beep() {
     m_beeps.beep();
 }

@@ -16,6 +16,8 @@ public:
     QString timeOfDay() override;
     qint64 fileLength(const QString& path) override;
     QString fileDateTime(const QString& path) override;
+    std::optional<FileFacts> fileFacts(const QString& path) override;
+    QString dateTimeText(qint64 modified) override;
     void beep() override;
     void pauseBeeps() override;
     void startProgram(const QString& commandLine, int windowStyle) override;

@@ -11,9 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#else
-#include <filesystem>
-#include <system_error>
 #endif
 
 #include "platform/Error.h"
@@ -52,28 +49,58 @@ int statPath(const QString& path, struct stat& facts) {
 }  // namespace
 #endif
 
-qint64 fileLength(const QString& path) {
+namespace {
+
+// What a look at the file gives, or why it gave nothing: the system's error number, or 0 for
+// a name that is not a file's.
+struct Look {
+    std::optional<FileFacts> facts;
+    int error = 0;
+};
+
+Look look(const QString& path) {
 #ifdef Q_OS_UNIX
-    // One stat of the encoded name: the check pass takes this for every link.
     struct stat facts {};
     if (path.isEmpty() || statPath(path, facts) != 0) {
-        throw Error(QStringLiteral("Cannot take the length of \"%1\": %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return {std::nullopt, path.isEmpty() ? ENOENT : errno};
     }
     if (!S_ISREG(facts.st_mode)) {
-        throw Error(QStringLiteral("Cannot take the length of \"%1\": it is not a file").arg(path));
+        return {};
     }
-    return static_cast<qint64>(facts.st_size);
+    return {FileFacts{static_cast<qint64>(facts.st_size), static_cast<qint64>(facts.st_mtime)}};
 #else
-    std::error_code error;
-    const auto length =
-        std::filesystem::file_size(std::filesystem::path(path.toStdWString()), error);
-    if (error) {
-        throw Error(QStringLiteral("Cannot take the length of \"%1\": %2")
-                        .arg(path, QString::fromStdString(error.message())));
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return {std::nullopt, ENOENT};
     }
-    return static_cast<qint64>(length);
+    if (!info.isFile()) {
+        return {};
+    }
+    return {FileFacts{info.size(), info.lastModified().toSecsSinceEpoch()}};
 #endif
+}
+
+// The facts, or an error that says what could not be done and why.
+FileFacts factsOrFailure(const QString& path, const char* what) {
+    const Look result = look(path);
+    if (!result.facts) {
+        const QString reason = result.error != 0
+                                   ? QString::fromLocal8Bit(std::strerror(result.error))
+                                   : QStringLiteral("it is not a file");
+        throw Error(
+            QStringLiteral("Cannot %1 of \"%2\": %3").arg(QLatin1String(what), path, reason));
+    }
+    return *result.facts;
+}
+
+}  // namespace
+
+std::optional<FileFacts> fileFacts(const QString& path) {
+    return look(path).facts;
+}
+
+qint64 fileLength(const QString& path) {
+    return factsOrFailure(path, "take the length").length;
 }
 
 QString shortDateFormat(const QLocale& locale) {
@@ -158,25 +185,21 @@ QString dateTimeText(const QDateTime& moment, const QLocale& locale) {
     return DateTimeFormat(locale).text(moment);
 }
 
-QString fileDateTime(const QString& path, const DateTimeFormat& format) {
+QString DateTimeFormat::text(qint64 moment) const {
 #ifdef Q_OS_UNIX
-    // One stat and the C library's local time: the check pass takes this for every change.
-    struct stat facts {};
+    // The C library's local time: a pass makes this text for every change it logs.
+    const auto seconds = static_cast<time_t>(moment);
     struct tm local {};
-    if (path.isEmpty() || statPath(path, facts) != 0 ||
-        localtime_r(&facts.st_mtime, &local) == nullptr) {
-        throw Error(QStringLiteral("Cannot read the date of \"%1\": %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (localtime_r(&seconds, &local) != nullptr) {
+        return text(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                    QTime(local.tm_hour, local.tm_min, local.tm_sec));
     }
-    return format.text(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                       QTime(local.tm_hour, local.tm_min, local.tm_sec));
-#else
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        throw Error(QStringLiteral("Cannot read the date of \"%1\": no such file").arg(path));
-    }
-    return format.text(info.lastModified());
 #endif
+    return text(QDateTime::fromSecsSinceEpoch(moment));
+}
+
+QString fileDateTime(const QString& path, const DateTimeFormat& format) {
+    return format.text(factsOrFailure(path, "read the date").modified);
 }
 
 QString timeOfDayText(const QTime& time) {

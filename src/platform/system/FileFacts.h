@@ -3,8 +3,19 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 namespace platform {
+
+// What one look at a file tells: its length in bytes and the moment it last changed.
+struct FileFacts {
+    qint64 length = 0;
+    qint64 modified = 0;  // seconds since 1970-01-01 UTC
+};
+
+// Both from one look; empty when the file is missing or is not a file. It makes no message
+// and keeps no state, so many threads may look at files side by side.
+std::optional<FileFacts> fileFacts(const QString& path);
 
 // The length of a file in bytes; throws platform::Error when it is missing or not a file.
 qint64 fileLength(const QString& path);
@@ -20,6 +31,8 @@ public:
     explicit DateTimeFormat(const QLocale& locale);
     QString text(const QDateTime& moment) const { return text(moment.date(), moment.time()); }
     QString text(QDate date, QTime time) const;
+    // A moment in seconds since 1970-01-01 UTC, in local time.
+    QString text(qint64 moment) const;
 
 private:
     QString m_date;  // as "dd/MM/yy"

@@ -8,6 +8,7 @@
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
@@ -175,6 +176,16 @@ void MainWindow::ExitProgram() {
 
 void MainWindow::setWindowStateNormal() {
     Form::setWindowStateNormal();
+}
+
+void MainWindow::keepPainting() {
+    platform::forms::HandlerScope::letWindowsRepaint();
+}
+
+void MainWindow::storeIsDamaged(const QString& reason) {
+    reportStoreFailure(QStringLiteral("The store is damaged, so checks cannot run until it is "
+                                      "mended; the windows show what can still be read."),
+                       reason);
 }
 
 void MainWindow::openWindow(const QString& name, bool unloadFirst) {

@@ -26,6 +26,8 @@ public:
     void CheckForUpdates();
     void ExitProgram();
     void setWindowStateNormal() override;
+    void keepPainting() override;
+    void storeIsDamaged(const QString& reason) override;
 
     void Command1_Click();   // "View All links"
     void Command2_Click();   // "View Updates"

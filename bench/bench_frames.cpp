@@ -1,0 +1,170 @@
+// The longest time the main window goes without a frame while a pass runs. A watcher asks the
+// window for a repaint every few milliseconds, as a window dragged across it would, and notes
+// when each paint comes. Passes over 100,000 and 1,000,000 links with nothing changed and with
+// every file changed, and one that waits 3 s for a store another program holds; beside them,
+// the same window at rest.
+#include <SQLiteCpp/Database.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/system/DesktopSystem.h"
+#include "store/Store.h"
+#include "support/BenchSupport.h"
+#include "ui/WindowNames.h"
+#include "ui/Windows.h"
+
+namespace {
+
+constexpr int kAskEveryMs = 5;
+constexpr double kGoalMs = 100;
+
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget* window) : m_window(window) {
+        window->installEventFilter(this);
+        connect(&m_asking, &QTimer::timeout, window, [window] { window->update(); });
+        m_asking.setTimerType(Qt::PreciseTimer);
+    }
+
+    // The longest gap between frames, in milliseconds, while the work runs; the start and the
+    // end count as frames.
+    double longestGap(const std::function<void()>& work) {
+        m_frames.clear();
+        m_clock.start();
+        m_asking.start(kAskEveryMs);
+        work();
+        m_frames.push_back(m_clock.nsecsElapsed());
+        m_asking.stop();
+        double longest = 0;
+        qint64 previous = 0;
+        for (const qint64 frame : m_frames) {
+            longest = std::max(longest, static_cast<double>(frame - previous) / 1e6);
+            previous = frame;
+        }
+        return longest;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint && m_clock.isValid()) {
+            m_frames.push_back(m_clock.nsecsElapsed());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QTimer m_asking;
+    QElapsedTimer m_clock;
+    std::vector<qint64> m_frames;
+};
+
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Another program's hold on the store: its write lock for the time given, from a thread of its
+// own; returns once the lock is taken.
+std::thread holdTheStore(const QString& storePath, std::chrono::milliseconds time) {
+    auto taken = std::make_shared<std::latch>(1);
+    std::thread holder([storePath, time, taken] {
+        SQLite::Database other(storePath.toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        taken->count_down();
+        std::this_thread::sleep_for(time);
+        other.exec("COMMIT");
+    });
+    taken->wait();
+    return holder;
+}
+
+void measure(int count, int runs) {
+    QTemporaryDir dir;
+    if (!bench::roomForFiles(dir.path(), count)) {
+        bench::printSkipped(QStringLiteral("frames during a pass, N = %1").arg(count),
+                            QStringLiteral("the disk has no room for %1 files").arg(count));
+        return;
+    }
+    const QString storePath = bench::makeLinkedStore(dir.path(), count, QStringLiteral("8"));
+    SQLite::Database other(storePath.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("UPDATE ops SET pou = '2', bou = '2'");
+    auto db = store::openStore(storePath);
+    platform::DesktopSystem system;
+    platform::forms::FormRegistry windows(ui::windows::main);
+    ui::defineWindows(windows, *db, system);
+    QWidget* main = windows.show(ui::windows::main);
+    FrameWatch watch(main);
+    auto* updateNow = main->findChild<QPushButton*>(QStringLiteral("Command4"));
+    settle(1500);  // the first pass after the load has run
+
+    const auto pass = [&] { updateNow->click(); };
+    struct Scenario {
+        QString name;
+        std::function<void()> prepare;
+        std::function<void()> work;
+    };
+    const Scenario scenarios[] = {
+        {QStringLiteral("the window at rest, 1 s"), {}, [] { settle(1000); }},
+        {QStringLiteral("pass, nothing changed"), {}, pass},
+        {QStringLiteral("pass, every file changed"),
+         [&] { other.exec("UPDATE link SET dato = '0'; DELETE FROM updates"); }, pass},
+        {QStringLiteral("pass, the store held 3 s by another program"),
+         {},
+         [&] {
+             std::thread holder = holdTheStore(storePath, std::chrono::seconds(3));
+             pass();
+             holder.join();
+         }},
+    };
+    double atRest = 0;
+    for (const Scenario& scenario : scenarios) {
+        bench::Samples gaps;
+        for (int run = 0; run < runs; ++run) {
+            if (scenario.prepare) {
+                scenario.prepare();
+            }
+            gaps.values.push_back(watch.longestGap(scenario.work));
+            settle(100);
+        }
+        const QString name =
+            QStringLiteral("longest gap between frames, %1, N = %2").arg(scenario.name).arg(count);
+        if (atRest == 0) {
+            atRest = gaps.median();
+            bench::printNote(name, QStringLiteral("%1 ms").arg(bench::withSpread(gaps)),
+                             QStringLiteral("reference"), true);
+            continue;
+        }
+        bench::printNote(name,
+                         QStringLiteral("%1 ms; at rest %2 ms")
+                             .arg(bench::withSpread(gaps))
+                             .arg(atRest, 0, 'f', 1),
+                         QStringLiteral("<= %1 ms").arg(kGoalMs), gaps.most() <= kGoalMs);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList sizes =
+        argc > 1 ? QCoreApplication::arguments().mid(1) : QStringList{"100000", "1000000"};
+    for (const QString& size : sizes) {
+        measure(size.toInt(), 3);
+    }
+    return 0;
+}

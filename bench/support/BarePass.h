@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bench {
+
+class BareThreads;
+
+// What a pass cannot avoid, done by a bare program in plain C and SQLite: one connection with
+// synchronous FULL, its statements prepared once, as the pass keeps its own.
+class BarePass {
+public:
+    explicit BarePass(const QString& storePath);
+    ~BarePass();
+    BarePass(const BarePass&) = delete;
+    BarePass& operator=(const BarePass&) = delete;
+
+    // Reads the links and looks at each file as it comes; returns how many changed.
+    long long unchangedOnOneThread();
+    // Reads the links, then looks at the files on the threads given.
+    long long unchangedOnThreads(BareThreads& threads);
+    // Reads the links, looks at each file, logs each change with the file's date and refreshes
+    // its length, in one transaction.
+    void everyFileChanged();
+
+private:
+    sqlite3_stmt* prepare(const char* sql);
+    void exec(const char* sql);
+    void step(sqlite3_stmt* statement);
+    void readLinks();
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_links = nullptr;
+    sqlite3_stmt* m_log = nullptr;
+    sqlite3_stmt* m_refresh = nullptr;
+    std::vector<qint64> m_keys;
+    std::vector<std::string> m_descriptions;
+    std::vector<std::string> m_paths;
+    std::vector<std::string> m_storedLengths;
+    std::vector<long long> m_lengths;
+};
+
+}  // namespace bench

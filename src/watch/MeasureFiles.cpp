@@ -1,0 +1,167 @@
+#include "watch/MeasureFiles.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "platform/system/System.h"
+
+namespace watch {
+
+namespace {
+
+// Files taken at a time: few enough that every thread gets some, many enough that handing them
+// out, and waking the helper that takes each, costs nothing beside the looks.
+constexpr std::size_t kLeastBlock = 64;
+constexpr std::size_t kMostBlock = 1024;
+
+// Threads kept for the passes, one fewer than the cores, as the caller works too; they end
+// when they have had nothing to do for a while.
+class Helpers : public QThreadPool {
+public:
+    Helpers() { setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1)); }
+};
+
+QThreadPool& helpers() {
+    static Helpers pool;
+    return pool;
+}
+
+}  // namespace
+
+int measuringThreads() {
+    return helpers().maxThreadCount() + 1;
+}
+
+// What the caller and the helpers share; a helper that wakes after the caller has gone finds
+// no block left, and touches nothing else.
+struct MeasureFiles::Share {
+    Share(platform::System& lookingAt, std::size_t files)
+        : system(lookingAt),
+          count(files),
+          blockSize(std::clamp<std::size_t>(
+              files / (4 * static_cast<std::size_t>(measuringThreads())), kLeastBlock, kMostBlock)),
+          blockCount((files + blockSize - 1) / blockSize),
+          blocks(std::make_unique<Block[]>(blockCount)),
+          facts(files) {}
+
+    // Takes blocks and looks at their files until none is left.
+    void work() {
+        for (std::size_t k = nextBlock.fetch_add(1); k < blockCount; k = nextBlock.fetch_add(1)) {
+            Block& block = blocks[k];
+            while (!block.complete.load(std::memory_order_acquire)) {
+                block.complete.wait(false, std::memory_order_acquire);
+            }
+            const std::size_t start = k * blockSize;
+            const std::size_t end = std::min(count, start + blockSize);
+            if (!abandoned) {
+                look(block, start, end);
+            }
+            if (done.fetch_add(end - start) + (end - start) == count) {
+                done.notify_all();
+            }
+        }
+    }
+
+    // The paths of a block, one after the other: the walk writes the whole block before it is
+    // marked complete, and the helpers make their text.
+    struct Block {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+        std::atomic<bool> complete{false};
+    };
+
+    void look(const Block& block, std::size_t start, std::size_t end) {
+        try {
+            std::size_t from = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                const std::size_t to = block.ends[i - start];
+                facts[i] = system.fileFacts(QString::fromUtf8(block.bytes.data() + from,
+                                                              static_cast<qsizetype>(to - from)));
+                from = to;
+            }
+        } catch (...) {
+            const std::lock_guard guard(failureGuard);
+            failure = std::current_exception();
+        }
+    }
+
+    void waitForAll() {
+        work();
+        for (std::size_t looked = done.load(); looked < count; looked = done.load()) {
+            done.wait(looked);
+        }
+    }
+
+    void complete(Block& block) {
+        block.complete.store(true, std::memory_order_release);
+        block.complete.notify_all();
+    }
+
+    platform::System& system;
+    const std::size_t count;
+    const std::size_t blockSize;
+    const std::size_t blockCount;
+    std::unique_ptr<Block[]> blocks;
+    std::vector<std::optional<platform::FileFacts>> facts;
+    std::size_t added = 0;  // by the caller alone
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> abandoned{false};
+    std::mutex failureGuard;
+    std::exception_ptr failure;
+    bool finished = false;
+};
+
+MeasureFiles::MeasureFiles(platform::System& system, std::size_t count)
+    : m_share(std::make_shared<Share>(system, count)) {
+    // Started now, the helpers wake while the first paths come in.
+    const std::size_t helperCount =
+        std::min<std::size_t>(m_share->blockCount > 0 ? m_share->blockCount - 1 : 0,
+                              static_cast<std::size_t>(helpers().maxThreadCount()));
+    for (std::size_t h = 0; h < helperCount; ++h) {
+        helpers().start([share = m_share] { share->work(); });
+    }
+}
+
+MeasureFiles::~MeasureFiles() {
+    if (m_share->finished) {
+        return;
+    }
+    m_share->abandoned = true;
+    for (std::size_t k = 0; k < m_share->blockCount; ++k) {
+        m_share->complete(m_share->blocks[k]);
+    }
+    m_share->waitForAll();
+}
+
+void MeasureFiles::add(const QString& path) {
+    add(QByteArrayView(path.toUtf8()));
+}
+
+void MeasureFiles::add(QByteArrayView path) {
+    Share& share = *m_share;
+    const std::size_t i = share.added++;
+    Share::Block& block = share.blocks[i / share.blockSize];
+    block.bytes.append(path.data(), static_cast<std::size_t>(path.size()));
+    block.ends.push_back(block.bytes.size());
+    if ((i + 1) % share.blockSize == 0 || i + 1 == share.count) {
+        share.complete(block);
+    }
+}
+
+std::vector<std::optional<platform::FileFacts>> MeasureFiles::facts() {
+    Share& share = *m_share;
+    share.waitForAll();
+    share.finished = true;
+    if (share.failure) {
+        std::rethrow_exception(share.failure);
+    }
+    return std::move(share.facts);
+}
+
+}  // namespace watch

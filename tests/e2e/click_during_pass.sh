@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A pass that waits for a store another program holds; a click on "View Updates" that falls
+# then waits too. Once the other program lets go, the pass logs its change and raises the flag,
+# and only then is the click handled, once: the flag is down again, the main window is hidden
+# and the Updates window shows.
+source "$(dirname "$0")/viewers_common.sh"
+
+make_store 6
+printf 'ten bytes!' >"$work/news.txt"
+add_link "Board news" "$work/news.txt" 10
+
+start_program
+window wait "Morvick Viewer V3.0" 15 >/dev/null
+sleep 2  # the first pass after the start has run and found nothing
+printf 'three' >"$work/news.txt"
+
+# The other program takes the store's write lock and keeps it for 3 s.
+sqlite3 "$store" >"$work/holder.log" 2>&1 <<SQL &
+BEGIN IMMEDIATE;
+.shell touch '$work/held'
+.shell sleep 3
+COMMIT;
+SQL
+holder=$!
+while [ ! -f "$work/held" ]; do sleep 0.05; done
+
+click_in "Morvick Viewer V3.0" 152 60  # "Update Now": the pass waits for the store
+click_in "Morvick Viewer V3.0" 56 92   # "View Updates", while it waits
+kill -0 "$holder" 2>/dev/null || fail "the other program let go before the clicks"
+[ "$(windows_titled "Updates")" = 0 ] || fail "the click was handled inside the pass"
+[ "$(query "SELECT count(*) FROM updates")" = 0 ] || fail "the pass did not wait for the store"
+wait "$holder"
+
+wait_for "SELECT count(*) FROM updates" 10 1
+window wait "Updates" 10 >/dev/null
+wait_for "SELECT ny FROM temp" 5 1
+[ "$(windows_titled "Morvick Viewer V3.0")" = 0 ] || fail "the main window is still shown"
+sleep 1
+[ "$(windows_titled "Updates")" = 1 ] || fail "the Updates window is not shown once"
+[ "$(query "SELECT ny FROM temp")" = "1" ] || fail "the flag went up again"
+echo "the click waited for the pass, which waited for the store; then it was handled once"
