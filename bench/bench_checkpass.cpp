@@ -105,7 +105,8 @@ int main(int argc, char* argv[]) {
                                        : QStringList{"1000", "10000", "100000", "1000000"};
     for (const QString& size : sizes) {
         const int count = size.toInt();
-        measure(count, count >= 1000000 ? 3 : count >= 100000 ? 7 : 11);
+        // Short passes meet more noise from the machine, and cost little to take many times.
+        measure(count, count >= 1000000 ? 3 : count >= 100000 ? 7 : count >= 10000 ? 15 : 41);
     }
     return 0;
 }

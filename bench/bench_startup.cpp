@@ -1,9 +1,11 @@
-// From process start to the main window's first paint, on a store of 1,000 links and on one of
-// 100,000 links with 1,000,000 logged updates, against a minimal Qt Widgets program that paints
-// one window of the same size.
+// From process start to the end of the main window's first frame, on a store of 1,000 links and
+// on one of 100,000 links with 1,000,000 logged updates, against a minimal Qt Widgets program that
+// paints one window of the same size with a caption on it: a window with text in it cannot paint
+// before the desktop's fonts are found, so both pay for that.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -15,30 +17,41 @@
 
 namespace {
 
-// Reports the first paint of any window, then ends the process on the spot.
-class FirstPaint : public QObject {
+// Reports the end of the first frame of any window, then ends the process on the spot. A frame's
+// paint events for the window and every control in it are sent in one go, so an event posted at
+// the window's own paint comes once the whole frame is drawn.
+class FirstFrame : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && !m_posted) {
             if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
-                std::puts("painted");
-                std::fflush(stdout);
-                std::_Exit(0);
+                m_posted = true;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User));
             }
         }
         return false;
     }
+    void customEvent(QEvent* /*event*/) override {
+        std::puts("painted");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+private:
+    bool m_posted = false;
 };
 
 int child(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    FirstPaint watcher;
+    FirstFrame watcher;
     application.installEventFilter(&watcher);
     if (QString::fromLocal8Bit(argv[2]) == QLatin1String("ours")) {
         return app::run(application, QString::fromLocal8Bit(argv[3]));
     }
     QWidget window;
     window.setFixedSize(platform::forms::twipsSize(5055, 2370));
+    QPushButton caption(QStringLiteral("Update Now"), &window);
+    caption.setGeometry(platform::forms::twipsRect(120, 120, 1215, 375));
     window.show();
     return QApplication::exec();
 }
