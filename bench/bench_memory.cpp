@@ -2,9 +2,7 @@
 // of 100,000 updates against a bare program that reads the same two columns into two string
 // lists and fills a list widget, and a pass that logs 100,000 changes against the bare C pass.
 // Each is counted as the memory it adds to a minimal Qt Widgets program that shows one window.
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <QApplication>
 #include <QListWidget>
@@ -39,16 +37,9 @@ void reload(const QString& storePath) {
 
 void bareReload(const QString& storePath) {
     SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT desc, path FROM updates");
-    QStringList descriptions;
-    QStringList paths;
-    while (query.executeStep()) {
-        descriptions << QString::fromUtf8(query.getColumn(0).getText());
-        paths << QString::fromUtf8(query.getColumn(1).getText());
-    }
     QListWidget list;
     list.show();
-    list.addItems(descriptions);
+    const bench::BareRows rows = bench::bareReload(db, list);
     QCoreApplication::processEvents();
 }
 

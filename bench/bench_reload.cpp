@@ -1,7 +1,5 @@
 // The list reload against a bare query of the two columns and one batch into a list widget.
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -39,17 +37,7 @@ int main(int argc, char* argv[]) {
             store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,
                               LinkPath, box);
         },
-        [&] {
-            SQLite::Statement query(bare, "SELECT desc, path FROM updates");
-            QStringList descriptions;
-            QStringList paths;
-            while (query.executeStep()) {
-                descriptions << QString::fromUtf8(query.getColumn(0).getText());
-                paths << QString::fromUtf8(query.getColumn(1).getText());
-            }
-            List1->addItems(descriptions);
-        },
-        freshList);
+        [&] { bench::bareReload(bare, *List1); }, freshList);
     bench::printRow(QStringLiteral("list reload, %1 updates").arg(count), reload.ours,
                     reload.baseline, QStringLiteral("ms"), 1.5);
     return 0;

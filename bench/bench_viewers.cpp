@@ -1,9 +1,7 @@
 // From a click on "View Updates" to the Updates window's first paint with its list filled, on a
 // store of 100,000 logged updates, against a bare query of the two columns into a list in a
 // window of the same size, shown and painted: the list reload's baseline with its window.
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,14 +106,7 @@ int main(int argc, char* argv[]) {
             auto* List1 = new platform::forms::ListBox(&window);
             List1->setGeometry(twipsRect(120, 240, 4935, 1815));
             window.show();
-            SQLite::Statement query(bare, "SELECT desc, path FROM updates");
-            QStringList descriptions;
-            QStringList paths;
-            while (query.executeStep()) {
-                descriptions << QString::fromUtf8(query.getColumn(0).getText());
-                paths << QString::fromUtf8(query.getColumn(1).getText());
-            }
-            List1->AddItems(descriptions);
+            bench::bareReload(bare, *List1);
         });
         window.hide();
         settle(50);

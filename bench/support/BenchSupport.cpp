@@ -1,5 +1,6 @@
 #include "support/BenchSupport.h"
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTextStream>
@@ -175,6 +177,17 @@ QString runSelf(const QStringList& arguments) {
 
 bool isChild(int argc, char* argv[]) {
     return argc > 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--child");
+}
+
+BareRows bareReload(SQLite::Database& store, QListWidget& list) {
+    SQLite::Statement query(store, "SELECT desc, path FROM updates");
+    BareRows rows;
+    while (query.executeStep()) {
+        rows.descriptions << QString::fromUtf8(query.getColumn(0).getText());
+        rows.paths << QString::fromUtf8(query.getColumn(1).getText());
+    }
+    list.addItems(rows.descriptions);
+    return rows;
 }
 
 double peakResidentMiB() {

@@ -5,6 +5,11 @@
 #include <functional>
 #include <vector>
 
+class QListWidget;
+namespace SQLite {
+class Database;
+}
+
 namespace bench {
 
 // N real files "f<i>.txt" of the given length in a folder; returns their paths.
@@ -56,6 +61,15 @@ void printRow(const QString& name, const Samples& ours, const Samples& baseline,
 void printNote(const QString& name, const QString& figure, const QString& goal, bool met);
 // "12.3 [11.9-13.1]"
 QString withSpread(const Samples& samples, int decimals = 1);
+
+// The bare reload the list reloads are measured against: the descriptions and paths of every
+// update read into two string lists, the descriptions put in the list. The lists are handed
+// back, as the windows keep theirs.
+struct BareRows {
+    QStringList descriptions;
+    QStringList paths;
+};
+BareRows bareReload(SQLite::Database& store, QListWidget& list);
 
 // Runs this program again with the arguments and returns what it printed; the child sees
 // "--child" first.
