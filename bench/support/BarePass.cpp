@@ -62,6 +62,7 @@ long long BarePass::unchangedOnOneThread() {
 }
 
 long long BarePass::unchangedOnThreads(BareThreads& threads) {
+    threads.wake();  // they wake while the links are read
     readLinks();
     std::atomic<long long> changed{0};
     threads.run(m_paths.size(), [&](std::size_t i) {

@@ -6,7 +6,8 @@ namespace bench {
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = 16;
+constexpr std::chrono::milliseconds kLookOut{2};
 
 }  // namespace
 
@@ -27,47 +28,71 @@ BareThreads::~BareThreads() {
     }
 }
 
-void BareThreads::run(std::size_t count, const std::function<void(std::size_t)>& work) {
+void BareThreads::wake() {
     {
         const std::lock_guard lock(m_mutex);
-        m_work = &work;
-        m_count = count;
-        m_next = 0;
-        m_busy = static_cast<int>(m_helpers.size());
-        ++m_round;
+        m_awakeUntil = std::chrono::steady_clock::now() + kLookOut;
     }
     m_wake.notify_all();
-    share();
-    std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [this] { return m_busy == 0; });
 }
 
-void BareThreads::share() {
-    for (std::size_t start = m_next.fetch_add(kBlock); start < m_count;
-         start = m_next.fetch_add(kBlock)) {
-        const std::size_t end = std::min(m_count, start + kBlock);
+void BareThreads::run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    // The last job's latest helpers have left it before it is set up again.
+    while (m_job.inside.load() != 0) {
+        std::this_thread::yield();
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_job.work = &work;
+        m_job.count = count;
+        m_job.next = 0;
+        m_job.done = 0;
+        m_round.fetch_add(1);
+    }
+    m_wake.notify_all();
+    share(m_job);
+    while (m_job.done.load() < count) {
+        std::this_thread::yield();
+    }
+}
+
+void BareThreads::share(Job& job) {
+    for (std::size_t start = job.next.fetch_add(kBlock); start < job.count;
+         start = job.next.fetch_add(kBlock)) {
+        const std::size_t end = std::min(job.count, start + kBlock);
         for (std::size_t i = start; i < end; ++i) {
-            (*m_work)(i);
+            (*job.work)(i);
         }
+        job.done.fetch_add(end - start);
     }
 }
 
 void BareThreads::help() {
     unsigned seen = 0;
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_ending || m_round != seen; });
-            if (m_ending) {
-                return;
-            }
-            seen = m_round;
+        m_wake.wait(lock, [&] {
+            return m_ending || m_round.load() != seen ||
+                   std::chrono::steady_clock::now() < m_awakeUntil;
+        });
+        if (m_ending) {
+            return;
         }
-        share();
-        const std::lock_guard lock(m_mutex);
-        if (--m_busy == 0) {
-            m_finished.notify_one();
+        if (m_round.load() != seen) {
+            seen = m_round.load();
+            m_job.inside.fetch_add(1);
+            lock.unlock();
+            share(m_job);
+            m_job.inside.fetch_sub(1);
+            lock.lock();
+            continue;
         }
+        const auto until = m_awakeUntil;
+        lock.unlock();
+        while (m_round.load() == seen && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        lock.lock();
     }
 }
 

@@ -216,9 +216,10 @@ public:
 };
 
 // Runs the work on the store's thread and keeps the windows painting until it is done; what
-// it throws is thrown here.
-template <typename Work>
-auto awayFromTheWindows(MainWindowControl& window, Work work) {
+// it throws is thrown here. Once the work is under way, this thread first takes the step
+// given, which readies what the work needs later.
+template <typename Work, typename Step>
+auto awayFromTheWindows(MainWindowControl& window, Work work, Step meanwhile) {
     static StoreThread storeThread;
     std::packaged_task<decltype(work())()> task(std::move(work));
     auto done = task.get_future();
@@ -229,6 +230,7 @@ auto awayFromTheWindows(MainWindowControl& window, Work work) {
             done.wait();
         }
     });
+    meanwhile();
     while (done.wait_for(kRepaintEvery) != std::future_status::ready) {
         window.keepPainting();
     }
@@ -247,8 +249,9 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     // Every pass walks every link twice; the links stay read between passes while the store
     // says nobody changed them.
     records.Data3.setReadAhead(Recordset::kWholeTable);
-    const Outcome outcome =
-        awayFromTheWindows(window, [&] { return logAndRefresh(records, state, system); });
+    // The helpers that look at the files wake while the store's part of the pass begins.
+    const Outcome outcome = awayFromTheWindows(
+        window, [&] { return logAndRefresh(records, state, system); }, &MeasureFiles::standBy);
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);

@@ -1,7 +1,5 @@
 #include "watch/MeasureFiles.h"
 
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -9,32 +7,22 @@
 #include <string>
 
 #include "platform/system/System.h"
+#include "watch/HelperThreads.h"
 
 namespace watch {
 
 namespace {
 
-// Files taken at a time: few enough that every thread gets some, many enough that handing them
-// out, and waking the helper that takes each, costs nothing beside the looks.
-constexpr std::size_t kLeastBlock = 64;
+// Files taken at a time: few enough that every thread gets some and that the last block, which
+// one thread looks at after the walk, is short; many enough that handing them out costs
+// nothing beside the looks.
+constexpr std::size_t kLeastBlock = 16;
 constexpr std::size_t kMostBlock = 1024;
-
-// Threads kept for the passes, one fewer than the cores, as the caller works too; they end
-// when they have had nothing to do for a while.
-class Helpers : public QThreadPool {
-public:
-    Helpers() { setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1)); }
-};
-
-QThreadPool& helpers() {
-    static Helpers pool;
-    return pool;
-}
 
 }  // namespace
 
 int measuringThreads() {
-    return helpers().maxThreadCount() + 1;
+    return HelperThreads::kept().size() + 1;
 }
 
 // What the caller and the helpers share; a helper that wakes after the caller has gone finds
@@ -54,7 +42,7 @@ struct MeasureFiles::Share {
         for (std::size_t k = nextBlock.fetch_add(1); k < blockCount; k = nextBlock.fetch_add(1)) {
             Block& block = blocks[k];
             while (!block.complete.load(std::memory_order_acquire)) {
-                block.complete.wait(false, std::memory_order_acquire);
+                awaitChange(block.complete, false);
             }
             const std::size_t start = k * blockSize;
             const std::size_t end = std::min(count, start + blockSize);
@@ -68,11 +56,12 @@ struct MeasureFiles::Share {
     }
 
     // The paths of a block, one after the other: the walk writes the whole block before it is
-    // marked complete, and the helpers make their text.
-    struct Block {
+    // marked complete, and the helpers make their text. The mark has a cache line of its own,
+    // so that helpers looking out for it do not slow the walk that writes beside it.
+    struct alignas(64) Block {
         std::string bytes;
         std::vector<std::size_t> ends;
-        std::atomic<bool> complete{false};
+        alignas(64) std::atomic<bool> complete{false};
     };
 
     void look(const Block& block, std::size_t start, std::size_t end) {
@@ -93,7 +82,7 @@ struct MeasureFiles::Share {
     void waitForAll() {
         work();
         for (std::size_t looked = done.load(); looked < count; looked = done.load()) {
-            done.wait(looked);
+            awaitChange(done, looked);
         }
     }
 
@@ -119,12 +108,16 @@ struct MeasureFiles::Share {
 
 MeasureFiles::MeasureFiles(platform::System& system, std::size_t count)
     : m_share(std::make_shared<Share>(system, count)) {
-    // Started now, the helpers wake while the first paths come in.
-    const std::size_t helperCount =
-        std::min<std::size_t>(m_share->blockCount > 0 ? m_share->blockCount - 1 : 0,
-                              static_cast<std::size_t>(helpers().maxThreadCount()));
-    for (std::size_t h = 0; h < helperCount; ++h) {
-        helpers().start([share = m_share] { share->work(); });
+    // The helpers, woken by standBy(), take blocks as they come; a single block the caller
+    // looks at alone, and the helpers sleep again.
+    if (m_share->blockCount > 1) {
+        HelperThreads::kept().post([weak = std::weak_ptr(m_share)] {
+            if (const std::shared_ptr<Share> share = weak.lock()) {
+                share->work();
+            }
+        });
+    } else {
+        HelperThreads::kept().standDown();
     }
 }
 
@@ -152,6 +145,10 @@ void MeasureFiles::add(QByteArrayView path) {
     if ((i + 1) % share.blockSize == 0 || i + 1 == share.count) {
         share.complete(block);
     }
+}
+
+void MeasureFiles::standBy() {
+    HelperThreads::kept().standBy();
 }
 
 std::vector<std::optional<platform::FileFacts>> MeasureFiles::facts() {

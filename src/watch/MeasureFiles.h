@@ -24,6 +24,8 @@ int measuringThreads();
 class MeasureFiles {
 public:
     MeasureFiles(platform::System& system, std::size_t count);
+    // Files come soon: the helpers wake now, while the caller gets them ready.
+    static void standBy();
     // Waits for the looks under way; the files not yet looked at are left.
     ~MeasureFiles();
     MeasureFiles(const MeasureFiles&) = delete;
