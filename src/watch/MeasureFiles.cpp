@@ -41,9 +41,7 @@ struct MeasureFiles::Share {
     void work() {
         for (std::size_t k = nextBlock.fetch_add(1); k < blockCount; k = nextBlock.fetch_add(1)) {
             Block& block = blocks[k];
-            while (!block.complete.load(std::memory_order_acquire)) {
-                awaitChange(block.complete, false);
-            }
+            awaitChange(block.complete, false);
             const std::size_t start = k * blockSize;
             const std::size_t end = std::min(count, start + blockSize);
             if (!abandoned) {
