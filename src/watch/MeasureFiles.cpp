@@ -35,13 +35,14 @@ struct MeasureFiles::Share {
               files / (4 * static_cast<std::size_t>(measuringThreads())), kLeastBlock, kMostBlock)),
           blockCount((files + blockSize - 1) / blockSize),
           blocks(std::make_unique<Block[]>(blockCount)),
-          facts(files) {}
+          facts(files),
+          filling(blocks.get()) {}
 
     // Takes blocks and looks at their files until none is left.
     void work() {
         for (std::size_t k = nextBlock.fetch_add(1); k < blockCount; k = nextBlock.fetch_add(1)) {
             Block& block = blocks[k];
-            awaitChange(block.complete, false);
+            awaitChange(block.complete, 0);
             const std::size_t start = k * blockSize;
             const std::size_t end = std::min(count, start + blockSize);
             if (!abandoned) {
@@ -55,11 +56,13 @@ struct MeasureFiles::Share {
 
     // The paths of a block, one after the other: the walk writes the whole block before it is
     // marked complete, and the helpers make their text. The mark has a cache line of its own,
-    // so that helpers looking out for it do not slow the walk that writes beside it.
+    // so that helpers looking out for it do not slow the walk that writes beside it. It is an
+    // int, which the system's own wait and wake take as it is: marking a block that no helper
+    // sleeps on then costs one read.
     struct alignas(64) Block {
         std::string bytes;
         std::vector<std::size_t> ends;
-        alignas(64) std::atomic<bool> complete{false};
+        alignas(64) std::atomic<int> complete{0};
     };
 
     void look(const Block& block, std::size_t start, std::size_t end) {
@@ -85,7 +88,7 @@ struct MeasureFiles::Share {
     }
 
     void complete(Block& block) {
-        block.complete.store(true, std::memory_order_release);
+        block.complete.store(1, std::memory_order_release);
         block.complete.notify_all();
     }
 
@@ -95,8 +98,12 @@ struct MeasureFiles::Share {
     const std::size_t blockCount;
     std::unique_ptr<Block[]> blocks;
     std::vector<std::optional<platform::FileFacts>> facts;
-    std::size_t added = 0;  // by the caller alone
-    std::atomic<std::size_t> nextBlock{0};
+    // The caller's place in the walk, apart from what the helpers write, which would slow
+    // every file it adds if the two shared a cache line.
+    std::size_t added = 0;
+    std::size_t addedToBlock = 0;
+    Block* filling = nullptr;
+    alignas(64) std::atomic<std::size_t> nextBlock{0};
     std::atomic<std::size_t> done{0};
     std::atomic<bool> abandoned{false};
     std::mutex failureGuard;
@@ -136,12 +143,14 @@ void MeasureFiles::add(const QString& path) {
 
 void MeasureFiles::add(QByteArrayView path) {
     Share& share = *m_share;
-    const std::size_t i = share.added++;
-    Share::Block& block = share.blocks[i / share.blockSize];
+    Share::Block& block = *share.filling;
     block.bytes.append(path.data(), static_cast<std::size_t>(path.size()));
     block.ends.push_back(block.bytes.size());
-    if ((i + 1) % share.blockSize == 0 || i + 1 == share.count) {
+    ++share.added;
+    if (++share.addedToBlock == share.blockSize || share.added == share.count) {
         share.complete(block);
+        share.addedToBlock = 0;
+        ++share.filling;
     }
 }
 
