@@ -47,6 +47,10 @@ public:
     // first record. Rows already read stay read while the table has not changed.
     void Requery();
 
+    // Reads the current record; false when it is no longer in the table, as once another
+    // program deleted it.
+    bool currentExists() const;
+
     QString field(const QString& name) const;
     // A field as the store keeps it, UTF-8, for a walk that hands the bytes on without reading
     // them: they stay valid until the record set next moves, reads or writes. Empty where the

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+class Error;
+namespace db {
+class Recordset;
+}
+}  // namespace platform
+
+namespace store {
+
+// What became of the record behind a list entry since a window showed it.
+enum class Since {
+    AsShown,
+    Deleted,    // another program deleted it
+    Changed,    // another program changed it, or put another record at its row id
+    StoreBusy,  // another program held the store past the wait: nothing could be looked at
+};
+
+// The record of the list entry a window last showed, by its place, with the fields it showed of
+// it. Another program may delete a record and append one that takes its row id, so the window
+// acts on the record only while its fields are still those shown.
+class ShownRecord {
+public:
+    // The fields the window shows of a record: the description and the path, then any other.
+    explicit ShownRecord(QStringList fields);
+
+    // Makes the record at the entry's place current and takes it as shown when its description
+    // and path are those listed; the other fields are read as they stand. Throws
+    // platform::Error when the store cannot be read.
+    Since show(platform::db::Recordset& records, qsizetype position, const QString& desc,
+               const QString& path);
+    // Makes the shown record current again and tells whether it is still as shown.
+    Since recheck(platform::db::Recordset& records) const;
+
+    bool isChosen() const { return m_position >= 0; }
+    void forget();
+    // A field as shown, by its place among the fields given.
+    const QString& value(qsizetype field) const { return m_values.at(field); }
+
+private:
+    Since compare(platform::db::Recordset& records, qsizetype position, const QStringList& shown,
+                  QStringList* read) const;
+
+    QStringList m_fields;
+    qsizetype m_position = -1;
+    QStringList m_values;
+};
+
+// Runs the change in one write transaction, once the shown record is found still as shown, so
+// that no other program comes between the look and the change. Anything but AsShown: nothing
+// was changed. Other failures throw platform::Error, also with nothing changed.
+Since changeShown(platform::db::Recordset& records, const ShownRecord& shown,
+                  const std::function<void()>& change);
+
+// Whether the store failed because another program held it past the wait.
+bool isStoreBusy(const platform::Error& error);
+
+}  // namespace store
