@@ -7,48 +7,62 @@
 
 namespace store {
 
-ShownRecord::ShownRecord(QStringList fields) : m_fields(std::move(fields)) {}
+ShownRecord::ShownRecord(QString descField, QString pathField)
+    : m_descField(std::move(descField)), m_pathField(std::move(pathField)) {}
 
 void ShownRecord::forget() {
     m_position = -1;
+    m_fields.clear();
     m_values.clear();
 }
 
-Since ShownRecord::compare(platform::db::Recordset& records, qsizetype position,
-                           const QStringList& shown, QStringList* read) const {
+QString ShownRecord::value(const QString& field) const {
+    // Named as the store names fields, without regard to case.
+    for (qsizetype place = 0; place < m_fields.size(); ++place) {
+        if (m_fields[place].compare(field, Qt::CaseInsensitive) == 0) {
+            return m_values.at(place);
+        }
+    }
+    return {};
+}
+
+std::optional<QStringList> ShownRecord::read(platform::db::Recordset& records, qsizetype position) {
     records.setAbsolutePosition(position);
     if (!records.currentExists()) {
-        return Since::Deleted;
+        return std::nullopt;
     }
     QStringList values;
-    values.reserve(m_fields.size());
-    for (const QString& field : m_fields) {
+    values.reserve(records.fieldNames().size());
+    for (const QString& field : records.fieldNames()) {
         values << records.field(field);
     }
-    // Only the fields shown so far are compared; the rest are taken as they stand.
-    if (values.mid(0, shown.size()) != shown) {
-        return Since::Changed;
-    }
-    if (read != nullptr) {
-        *read = std::move(values);
-    }
-    return Since::AsShown;
+    return values;
 }
 
 Since ShownRecord::show(platform::db::Recordset& records, qsizetype position, const QString& desc,
                         const QString& path) {
     forget();
-    QStringList values;
-    const Since since = compare(records, position, {desc, path}, &values);
-    if (since == Since::AsShown) {
-        m_position = position;
-        m_values = std::move(values);
+    std::optional<QStringList> values = read(records, position);
+    if (!values) {
+        return Since::Deleted;
     }
-    return since;
+    m_fields = records.fieldNames();
+    m_position = position;
+    m_values = std::move(*values);
+    // What the list shows of it, taken when the list was filled.
+    if (value(m_descField) != desc || value(m_pathField) != path) {
+        forget();
+        return Since::Changed;
+    }
+    return Since::AsShown;
 }
 
 Since ShownRecord::recheck(platform::db::Recordset& records) const {
-    return compare(records, m_position, m_values, nullptr);
+    const std::optional<QStringList> values = read(records, m_position);
+    if (!values) {
+        return Since::Deleted;
+    }
+    return *values == m_values ? Since::AsShown : Since::Changed;
 }
 
 bool isStoreBusy(const platform::Error& error) {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace platform {
 class Error;
@@ -20,17 +21,15 @@ enum class Since {
     StoreBusy,  // another program held the store past the wait: nothing could be looked at
 };
 
-// The record of the list entry a window last showed, by its place, with the fields it showed of
-// it. Another program may delete a record and append one that takes its row id, so the window
-// acts on the record only while its fields are still those shown.
+// The record of the list entry a window last showed, by its place, with every field it had
+// then. Another program may delete a record and append one that takes its row id, so the window
+// acts on the record only while it is still the one shown, field for field.
 class ShownRecord {
 public:
-    // The fields the window shows of a record: the description and the path, then any other.
-    explicit ShownRecord(QStringList fields);
+    ShownRecord(QString descField, QString pathField);
 
     // Makes the record at the entry's place current and takes it as shown when its description
-    // and path are those listed; the other fields are read as they stand. Throws
-    // platform::Error when the store cannot be read.
+    // and path are those listed. Throws platform::Error when the store cannot be read.
     Since show(platform::db::Recordset& records, qsizetype position, const QString& desc,
                const QString& path);
     // Makes the shown record current again and tells whether it is still as shown.
@@ -38,15 +37,17 @@ public:
 
     bool isChosen() const { return m_position >= 0; }
     void forget();
-    // A field as shown, by its place among the fields given.
-    const QString& value(qsizetype field) const { return m_values.at(field); }
+    // A field of the record as it was shown.
+    QString value(const QString& field) const;
 
 private:
-    Since compare(platform::db::Recordset& records, qsizetype position, const QStringList& shown,
-                  QStringList* read) const;
+    // The record at the place, every field; none when another program deleted it.
+    static std::optional<QStringList> read(platform::db::Recordset& records, qsizetype position);
 
-    QStringList m_fields;
+    QString m_descField;
+    QString m_pathField;
     qsizetype m_position = -1;
+    QStringList m_fields;
     QStringList m_values;
 };
 

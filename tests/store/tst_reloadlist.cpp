@@ -247,6 +247,11 @@ void TestReloadList::actsOnlyOnTheRecordShown_data() {
     row("its row id taken again before the change",
         "DELETE FROM link WHERE rowid = 3; INSERT INTO link (Desc, path) VALUES ('new', '/new')",
         false, Since::Changed, {"a", "b", "new"});
+    row("its row id taken by a record listed alike before the change",
+        "DELETE FROM link WHERE rowid = 3; INSERT INTO link VALUES ('c', '/c', '2', 'later')",
+        false, Since::Changed, {"a", "b", "c"});
+    row("a field not listed changed before the change",
+        "UPDATE link SET dato = '7' WHERE rowid = 3", false, Since::Changed, {"a", "b", "c"});
     row("the store held past the wait", "hold", false, Since::StoreBusy, {"a", "b", "c"});
 }
 
@@ -257,7 +262,7 @@ void TestReloadList::actsOnlyOnTheRecordShown() {
     QFETCH(QStringList, stored);
     ThreeLinks links;
     links.fixture.waitBriefly();
-    store::ShownRecord shown({kDesc, kPath});
+    store::ShownRecord shown(kDesc, kPath);
     const auto otherProgram = [&] {
         if (elsewhere != QLatin1String("hold")) {
             links.fixture.byAnotherProgram(elsewhere);

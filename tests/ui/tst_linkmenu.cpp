@@ -626,6 +626,12 @@ void TestLinkMenu::othersChangeBeforeAnAction_data() {
     const QString editLast = QStringLiteral("UPDATE link SET Desc = 'Theirs' WHERE rowid = 3");
     const QString takeItsRowId =
         deleteLast + QStringLiteral("; INSERT INTO link (Desc, path) VALUES ('Their new', '/x')");
+    // The same description and path, another length and time: the next link another program
+    // makes to that file.
+    const QString takeItsRowIdAlike = QStringLiteral(
+        "CREATE TEMP TABLE last AS SELECT * FROM link WHERE rowid = 3; "
+        "DELETE FROM link WHERE rowid = 3; "
+        "INSERT INTO link SELECT Desc, path, '99', '02/02/26 00:00:00' FROM last");
     const QString deleteFirst = QStringLiteral("DELETE FROM link WHERE rowid = 1");
     const QStringList all = {"Link 1", "Link 2", "Link 3"};
     const QStringList lastGone = {"Link 1", "Link 2"};
@@ -646,6 +652,8 @@ void TestLinkMenu::othersChangeBeforeAnAction_data() {
         editingKept);
     row("OK: its row id taken by a new link", "OK", takeItsRowId, changedText(kept), lastReplaced,
         lastReplaced, editingKept);
+    row("OK: its row id taken by a link listed alike", "OK", takeItsRowIdAlike, changedText(kept),
+        all, all, editingKept);
     row("OK: the store held past the wait", "OK", "hold", busyText(kept), all, all,
         with(kEditing, {"Command7 +e"}));
     row("OK: another link deleted", "OK", deleteFirst, "", {"Link 2", "typed"}, {"Link 2", "typed"},
@@ -656,6 +664,8 @@ void TestLinkMenu::othersChangeBeforeAnAction_data() {
         lastEdited, lastEdited, kListing);
     row("Delete Link: its row id taken by a new link", "Delete Link", takeItsRowId,
         changedText(nothingDone), lastReplaced, lastReplaced, kListing);
+    row("Delete Link: its row id taken by a link listed alike", "Delete Link", takeItsRowIdAlike,
+        changedText(nothingDone), all, all, kListing);
     row("Delete Link: the store held past the wait", "Delete Link", "hold",
         busyText(QStringLiteral("it was not deleted")), all, all, kSelected);
     row("Delete Link: another link deleted", "Delete Link", deleteFirst, "", {"Link 2"}, {"Link 2"},

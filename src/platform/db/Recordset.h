@@ -35,6 +35,8 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     const QString& table() const { return m_table; }
+    // The table's fields, in the store's order, as of the opening.
+    const QStringList& fieldNames() const { return m_fields.names(); }
     Database& database() const { return m_db; }
 
     void MoveFirst();

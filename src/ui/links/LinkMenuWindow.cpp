@@ -80,7 +80,7 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
     : Form(registry, windows::linkMenu, system),
       Timer1(addTimer(QStringLiteral("Timer1"))),
       Data1(db, store::table::link),
-      m_picked({store::field::Desc, store::field::path}) {
+      m_picked(store::field::Desc, store::field::path) {
     setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
     addRecordset(Data1);
     buildListPage();

@@ -23,7 +23,6 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
                     .table = store::table::link,
                     .descField = store::field::Desc,
                     .noun = QStringLiteral("link"),
-                    .moreShownFields = {},
                     .listHeightTwips = 2010,
                     .pathBoxName = QStringLiteral("path_txt"),
                     .pathTopTwips = 2280}) {

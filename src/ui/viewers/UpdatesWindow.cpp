@@ -23,8 +23,6 @@ const QString kTime = QStringLiteral("Time");
 
 // The stored stamp is an 8-character date, a blank and an 8-character time.
 constexpr qsizetype kStampPart = 8;
-// Where the stamp stands among the fields shown: after the description and the path.
-constexpr qsizetype kStampField = 2;
 
 }  // namespace
 
@@ -39,7 +37,6 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
                     .table = store::table::updates,
                     .descField = store::field::desc,
                     .noun = QStringLiteral("update"),
-                    .moreShownFields = {store::field::tid},
                     .listHeightTwips = 1815,
                     .pathBoxName = QStringLiteral("Text1"),
                     .pathTopTwips = 2160}) {
@@ -83,7 +80,7 @@ void UpdatesWindow::List1_Click() {
     if (!choose(r)) {
         return;
     }
-    const QString& stamp = m_shown.value(kStampField);
+    const QString stamp = m_shown.value(store::field::tid);
     Label2->setText(stamp.left(kStampPart));
     Label3->setText(stamp.right(kStampPart));
 }

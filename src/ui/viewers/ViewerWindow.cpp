@@ -28,7 +28,7 @@ ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db
     : Form(registry, design.name, system),
       Timer1(addTimer(QStringLiteral("Timer1"))),
       Data1(db, design.table),
-      m_shown(QStringList{design.descField, store::field::path} + design.moreShownFields),
+      m_shown(design.descField, store::field::path),
       m_descField(design.descField),
       m_noun(design.noun) {
     setUpWindow(design.caption, design.widthTwips, design.heightTwips, design.icon);

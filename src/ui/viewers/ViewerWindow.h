@@ -41,10 +41,7 @@ protected:
         QIcon icon;
         QString table;
         QString descField;
-        // What the window calls a record, and the fields it shows of one beyond the
-        // description and the path.
-        QString noun;
-        QStringList moreShownFields;
+        QString noun;  // what the window calls a record
         int listHeightTwips;
         QString pathBoxName;
         int pathTopTwips;
