@@ -7,6 +7,16 @@
 
 namespace store {
 
+namespace {
+
+// Whether the store failed because another program held it past the wait.
+bool isStoreBusy(const platform::Error& error) {
+    const int primary = error.sqliteCode() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+}  // namespace
+
 ShownRecord::ShownRecord(QString descField, QString pathField)
     : m_descField(std::move(descField)), m_pathField(std::move(pathField)) {}
 
@@ -63,11 +73,6 @@ Since ShownRecord::recheck(platform::db::Recordset& records) const {
         return Since::Deleted;
     }
     return *values == m_values ? Since::AsShown : Since::Changed;
-}
-
-bool isStoreBusy(const platform::Error& error) {
-    const int primary = error.sqliteCode() & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 Since changeShown(platform::db::Recordset& records, const ShownRecord& shown,

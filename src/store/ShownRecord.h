@@ -4,12 +4,9 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
-class Error;
-namespace db {
+namespace platform::db {
 class Recordset;
 }
-}  // namespace platform
 
 namespace store {
 
@@ -56,8 +53,5 @@ private:
 // was changed. Other failures throw platform::Error, also with nothing changed.
 Since changeShown(platform::db::Recordset& records, const ShownRecord& shown,
                   const std::function<void()>& change);
-
-// Whether the store failed because another program held it past the wait.
-bool isStoreBusy(const platform::Error& error);
 
 }  // namespace store

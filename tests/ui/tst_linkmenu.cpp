@@ -759,6 +759,8 @@ void TestLinkMenu::clickOnALinkChangedElsewhere_data() {
                              << QStringList{"Link 1", "Link 3"};
     QTest::newRow("edited") << "UPDATE link SET path = '/moved' WHERE rowid = 2"
                             << changedText(notChosen) << QStringList{"Link 1", "Link 2", "Link 3"};
+    QTest::newRow("every link deleted")
+        << "DELETE FROM link" << deletedText(notChosen) << QStringList();
     QTest::newRow("last deleted, its row id taken by a new link")
         << "DELETE FROM link WHERE rowid = 3; INSERT INTO link (Desc) VALUES ('Their new')"
         << changedText(notChosen) << QStringList{"Link 1", "Link 2", "Their new"};
@@ -779,6 +781,9 @@ void TestLinkMenu::clickOnALinkChangedElsewhere() {
     QCOMPARE(menu.entries(), entries);
     QCOMPARE(look(menu), state(kListing));
     QCOMPARE(menu.text(QStringLiteral("Text1")), QString());
+    if (entries.isEmpty()) {
+        return;
+    }
     // The reloaded list maps each entry to its link again.
     LinkMenu::click(menu.links(), row);
     QCOMPARE(menu.program.system.messages.size(), 1);

@@ -813,6 +813,7 @@ void TestViewers::clickOnARecordChangedElsewhere_data() {
             "changed", {"One", "Two", "Three"});
         row("description edited", QStringLiteral("UPDATE %1 SET %2 = 'Zwei' WHERE rowid = 2"),
             "changed", {"One", "Zwei", "Three"});
+        row("every one deleted", QStringLiteral("DELETE FROM %1"), "deleted", {});
         row("deleted with the last, whose row id a new record takes",
             QStringLiteral("DELETE FROM %1 WHERE rowid >= 2; INSERT INTO %1 (%2, path) VALUES "
                            "('New', '/new'); INSERT INTO %1 (%2, path) VALUES ('Newer', '/newer')"),
@@ -843,6 +844,9 @@ void TestViewers::clickOnARecordChangedElsewhere() {
     QVERIFY(program.pathBox(window)->text().isEmpty());
     QVERIFY(!program.viewButton(window)->isEnabled());
     QCOMPARE(program.loaded(window), form);
+    if (entries.isEmpty()) {
+        return;
+    }
     // The reloaded list maps each entry to its record again.
     program.choose(window, static_cast<int>(entries.size()) - 1);
     QCOMPARE(program.system.messages.size(), 1);
