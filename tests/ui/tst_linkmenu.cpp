@@ -656,6 +656,10 @@ void TestLinkMenu::othersChangeBeforeAnAction_data() {
         all, all, editingKept);
     row("OK: the store held past the wait", "OK", "hold", busyText(kept), all, all,
         with(kEditing, {"Command7 +e"}));
+    // A box that ends in two line breaks is followed by the store's own message.
+    row("OK: the store refuses the write", "OK", "refuse",
+        "Your text is kept in the edit box: saving it failed, so nothing was changed.\n\n", all,
+        all, with(kEditing, {"Command7 +e"}));
     row("OK: another link deleted", "OK", deleteFirst, "", {"Link 2", "typed"}, {"Link 2", "typed"},
         kListing);
     row("Delete Link: the link deleted", "Delete Link", deleteLast, deletedText(nothingDone),
@@ -668,6 +672,8 @@ void TestLinkMenu::othersChangeBeforeAnAction_data() {
         changedText(nothingDone), all, all, kListing);
     row("Delete Link: the store held past the wait", "Delete Link", "hold",
         busyText(QStringLiteral("it was not deleted")), all, all, kSelected);
+    row("Delete Link: the store refuses the write", "Delete Link", "refuse",
+        "Deleting the link failed, so nothing was changed.\n\n", all, all, kSelected);
     row("Delete Link: another link deleted", "Delete Link", deleteFirst, "", {"Link 2"}, {"Link 2"},
         kListing);
 }
@@ -693,10 +699,13 @@ void TestLinkMenu::othersChangeBeforeAnAction() {
         std::optional<testsupport::StoreHolder> holder;
         if (elsewhere == QLatin1String("hold")) {
             holder.emplace(menu.program.store.storeFile());
+        } else if (elsewhere == QLatin1String("refuse")) {
+            menu.program.store.db().exec(QStringLiteral("PRAGMA query_only = ON"));
         } else {
             menu.program.store.byAnotherProgram(elsewhere);
         }
         menu.press(action);
+        menu.program.store.db().exec(QStringLiteral("PRAGMA query_only = OFF"));
     }
     QStringList boxes;
     for (const auto& message : std::as_const(menu.program.system.messages)) {
@@ -705,6 +714,10 @@ void TestLinkMenu::othersChangeBeforeAnAction() {
             QCOMPARE(message.code, 48);
             QCOMPARE(message.title, QStringLiteral("Link Menu"));
         }
+    }
+    if (prompt.endsWith(QLatin1String("\n\n")) && boxes.size() == 1 &&
+        boxes.front().startsWith(prompt)) {
+        boxes.front() = prompt;
     }
     QCOMPARE(boxes, prompt.isEmpty() ? QStringList() : QStringList{prompt});
     QCOMPARE(menu.entries(), entries);

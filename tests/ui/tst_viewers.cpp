@@ -739,6 +739,11 @@ void TestViewers::othersChangeBeforeRemove_data() {
            "'/bbs/two.txt', '9', '03/01/26 03:00:00')"
         << changedElsewhere("changed", "update", nothingDone) << both << both;
     QTest::newRow("held past the wait") << "hold" << busy("it was not removed") << both << both;
+    // A box that ends in two line breaks is followed by the store's own message.
+    QTest::newRow("the store refuses the delete")
+        << "refuse"
+        << "Removing the update failed, so nothing was changed.\n\n"
+        << both << both;
     QTest::newRow("another update deleted")
         << "DELETE FROM updates WHERE rowid = 1" << QString() << QStringList() << QStringList();
 }
@@ -759,16 +764,23 @@ void TestViewers::othersChangeBeforeRemove() {
         std::optional<testsupport::StoreHolder> holder;
         if (elsewhere == QLatin1String("hold")) {
             holder.emplace(program.store.storeFile());
+        } else if (elsewhere == QLatin1String("refuse")) {
+            program.store.db().exec(QStringLiteral("PRAGMA query_only = ON"));
         } else {
             program.store.byAnotherProgram(elsewhere);
         }
         program.button(names::updates, QStringLiteral("Command2"))->click();
+        program.store.db().exec(QStringLiteral("PRAGMA query_only = OFF"));
     }
     QStringList boxes;
     for (const auto& message : std::as_const(program.system.messages)) {
         boxes << message.prompt;
         QCOMPARE(message.code, 48);
         QCOMPARE(message.title, QStringLiteral("Updates"));
+    }
+    if (prompt.endsWith(QLatin1String("\n\n")) && boxes.size() == 1 &&
+        boxes.front().startsWith(prompt)) {
+        boxes.front() = prompt;
     }
     QCOMPARE(boxes, prompt.isEmpty() ? QStringList() : QStringList{prompt});
     QCOMPARE(program.entries(names::updates), entries);
@@ -777,7 +789,7 @@ void TestViewers::othersChangeBeforeRemove() {
         descs << update[0];
     }
     QCOMPARE(descs, stored);
-    if (elsewhere == QLatin1String("hold")) {
+    if (elsewhere == QLatin1String("hold") || elsewhere == QLatin1String("refuse")) {
         // Nothing changed in the window either: pressed again once the store is free, it acts.
         QCOMPARE(program.label(QStringLiteral("Label2")), QStringLiteral("02/01/26"));
         QCOMPARE(program.pathBox(names::updates)->text(), QStringLiteral("/bbs/two.txt"));

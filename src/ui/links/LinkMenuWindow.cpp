@@ -254,7 +254,7 @@ void LinkMenuWindow::Command5_Click() {
         .nothingChosen = QStringLiteral("No link is chosen to save this text into. It is kept in "
                                         "the edit box: choose a link in the list, then press "
                                         "\"OK\"."),
-        .failed = QStringLiteral("Saving the text failed; it is kept in the edit box"),
+        .failed = QStringLiteral("Your text is kept in the edit box: saving it failed"),
         .notDoneStale = kept,
         .notDoneBusy = kept,
     };
