@@ -1,5 +1,9 @@
 #include "store/NumericValue.h"
 
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
 namespace store {
 
 namespace {
@@ -49,6 +53,16 @@ double numericValue(QStringView text) {
 
 QString numberText(qint64 value) {
     return QString::number(value);
+}
+
+QString decimalText(double value) {
+    if (std::isnan(value) || value == 0) {
+        return QStringLiteral("0");  // also -0, of a lone minus sign
+    }
+    if (std::isinf(value)) {
+        value = std::copysign(std::numeric_limits<double>::max(), value);
+    }
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 }  // namespace store

@@ -12,4 +12,9 @@ double numericValue(QStringView text);
 // A whole number as the store keeps it: plain decimal digits, no blank or separator.
 QString numberText(qint64 value);
 
+// A number read by numericValue as the store keeps it: decimal, without blanks ("7", "-3",
+// "2.5"). A value too large to hold, as one of hundreds of digits reads, is written as the
+// largest one held, with its sign; never as a word such as "inf".
+QString decimalText(double value);
+
 }  // namespace store

@@ -10,8 +10,11 @@ namespace {
 qsizetype readSlots(platform::db::Recordset& records, const QString& descField,
                     const QString& pathField, SlotArray<QString>& LinkDesc,
                     SlotArray<QString>& LinkPath) {
-    // The walk sees the table at one moment, and looks for other programs' commits once.
+    // The walk sees the table at one moment, and looks for other programs' commits once. The
+    // list shows the table as it stands, other programs' deletes and appends too, so that the
+    // record set's places are those of the entries shown.
     const platform::db::ReadTransaction snapshot(records.database());
+    records.Requery();
     records.MoveLast();
     const qsizetype n = records.RecordCount();
     records.MoveFirst();

@@ -3,7 +3,8 @@
 its store, bad store files and hostile links. Each table prints a line for every row with what
 it found, and a closing count.
 
-    suite.py PROGRAM TABLE...     TABLE: crash, full_disk, copies, bad_stores, hostile_links
+    suite.py PROGRAM TABLE...     TABLE: crash, full_disk, copies, bad_stores, hostile_links,
+                                  window_actions
 
 MORVICK_RELIABILITY_ROWS (a regular expression) runs only the rows whose names match it, and
 MORVICK_RELIABILITY_SKIP leaves out those that match; MORVICK_RELIABILITY_ROUNDS=N makes N
@@ -23,6 +24,7 @@ TABLES = {
     "copies": "two copies and another program on one store",
     "bad_stores": "bad store files",
     "hostile_links": "hostile links",
+    "window_actions": "a window's actions while another program holds or changes the store",
 }
 
 

@@ -5,10 +5,12 @@
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
 #include "store/ReloadList.h"
+#include "store/ShownRecord.h"
 #include "support/RecordingListBox.h"
 #include "support/StoreFixture.h"
 
 using platform::db::Recordset;
+using store::Since;
 using store::SlotArray;
 using testsupport::RecordingListBox;
 using testsupport::StoreFixture;
@@ -43,6 +45,10 @@ private slots:
     void moreThanAThousandRecordsLoadInFull();
     void updatesTableReadsItsOwnDescField();
     void reloadSeesOtherProgramsAndLeavesThemTheStore();
+    void reloadListsTheTableAsItStands_data();
+    void reloadListsTheTableAsItStands();
+    void actsOnlyOnTheRecordShown_data();
+    void actsOnlyOnTheRecordShown();
 };
 
 void TestReloadList::oneRecordMapsToSlotOneAndPositionZero() {
@@ -144,7 +150,7 @@ void TestReloadList::reloadSeesOtherProgramsAndLeavesThemTheStore() {
         "BEGIN EXCLUSIVE; UPDATE link SET \"Desc\" = 'a, edited' WHERE rowid = 1;"
         "INSERT INTO link (\"Desc\") VALUES ('appended'); COMMIT");
     list.reload();
-    QCOMPARE(list.List1.entries, (QStringList{"a, edited", "b"}));
+    QCOMPARE(list.List1.entries, (QStringList{"a, edited", "b", "appended"}));
     other.exec("BEGIN EXCLUSIVE; DELETE FROM link; COMMIT");
 
     // A reload that fails leaves the store as free as one that succeeds.
@@ -152,6 +158,145 @@ void TestReloadList::reloadSeesOtherProgramsAndLeavesThemTheStore() {
     QVERIFY_THROWS_EXCEPTION(platform::Error, list.reload());
     QVERIFY(!fixture.db().inTransaction());
     other.exec("BEGIN EXCLUSIVE; INSERT INTO link (\"Desc\") VALUES ('new'); COMMIT");
+}
+
+namespace {
+
+// Links a, b and c at /a, /b and /c, row ids 1 to 3, listed once.
+struct ThreeLinks {
+    ThreeLinks() {
+        for (const char* name : {"a", "b", "c"}) {
+            fixture.addLink(QString::fromLatin1(name),
+                            QStringLiteral("/%1").arg(QLatin1String(name)), QStringLiteral("1"));
+        }
+        list.reload();
+    }
+    QStringList stored() {
+        QStringList descs;
+        for (const auto& row : fixture.rows(QStringLiteral("link"), {kDesc})) {
+            descs << row.front();
+        }
+        return descs;
+    }
+
+    StoreFixture fixture;
+    LinkList list{fixture};
+};
+
+}  // namespace
+
+void TestReloadList::reloadListsTheTableAsItStands_data() {
+    QTest::addColumn<QString>("elsewhere");  // what another program does after the first reload
+    QTest::addColumn<QStringList>("entries");
+    const auto insert = [](const char* desc) {
+        return QStringLiteral("INSERT INTO link (Desc, path) VALUES ('%1', '/%1');")
+            .arg(QLatin1String(desc));
+    };
+    QTest::newRow("first deleted") << "DELETE FROM link WHERE rowid = 1" << QStringList{"b", "c"};
+    QTest::newRow("middle deleted") << "DELETE FROM link WHERE rowid = 2" << QStringList{"a", "c"};
+    QTest::newRow("appended") << insert("d") << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("last deleted, its row id taken again")
+        << "DELETE FROM link WHERE rowid = 3;" + insert("x") << QStringList{"a", "b", "x"};
+    QTest::newRow("all deleted, two appended")
+        << "DELETE FROM link;" + insert("p") + insert("q") << QStringList{"p", "q"};
+    QTest::newRow("edited") << "UPDATE link SET Desc = 'B', path = '/B' WHERE rowid = 2"
+                            << QStringList{"a", "B", "c"};
+}
+
+void TestReloadList::reloadListsTheTableAsItStands() {
+    QFETCH(QString, elsewhere);
+    QFETCH(QStringList, entries);
+    ThreeLinks links;
+    links.fixture.byAnotherProgram(elsewhere);
+    links.list.reload();
+    QCOMPARE(links.list.List1.entries, entries);
+    // Each entry's place is its record's, in the record set as in the slots.
+    for (int k = 0; k < entries.size(); ++k) {
+        QCOMPARE(links.list.LinkPath.at(k + 1), QStringLiteral("/") + entries[k]);
+        links.list.records.setAbsolutePosition(k);
+        QCOMPARE(links.list.records.field(kDesc), entries[k]);
+        QCOMPARE(links.list.records.field(kPath), links.list.LinkPath.at(k + 1));
+    }
+    QCOMPARE(links.list.records.RecordCount(), entries.size());
+}
+
+void TestReloadList::actsOnlyOnTheRecordShown_data() {
+    QTest::addColumn<QString>("elsewhere");  // "hold": another program holds the store
+    QTest::addColumn<bool>("beforeTheClick");
+    QTest::addColumn<int>("since");
+    QTest::addColumn<QStringList>("stored");
+    const auto row = [](const char* name, const char* elsewhere, bool beforeTheClick, Since since,
+                        const QStringList& stored) {
+        QTest::newRow(name) << elsewhere << beforeTheClick << static_cast<int>(since) << stored;
+    };
+    // The window shows c, the last link, and then deletes it.
+    row("nothing between", "", false, Since::AsShown, {"a", "b"});
+    row("another link deleted", "DELETE FROM link WHERE rowid = 1", false, Since::AsShown, {"b"});
+    row("another link appended", "INSERT INTO link (Desc) VALUES ('d')", false, Since::AsShown,
+        {"a", "b", "d"});
+    row("deleted before the click", "DELETE FROM link WHERE rowid = 3", true, Since::Deleted,
+        {"a", "b"});
+    row("edited before the click", "UPDATE link SET Desc = 'c2' WHERE rowid = 3", true,
+        Since::Changed, {"a", "b", "c2"});
+    row("deleted before the change", "DELETE FROM link WHERE rowid = 3", false, Since::Deleted,
+        {"a", "b"});
+    row("description edited before the change", "UPDATE link SET Desc = 'c2' WHERE rowid = 3",
+        false, Since::Changed, {"a", "b", "c2"});
+    row("path edited before the change", "UPDATE link SET path = '/elsewhere' WHERE rowid = 3",
+        false, Since::Changed, {"a", "b", "c"});
+    row("its row id taken again before the change",
+        "DELETE FROM link WHERE rowid = 3; INSERT INTO link (Desc, path) VALUES ('new', '/new')",
+        false, Since::Changed, {"a", "b", "new"});
+    row("its row id taken by a record listed alike before the change",
+        "DELETE FROM link WHERE rowid = 3; INSERT INTO link VALUES ('c', '/c', '2', 'later')",
+        false, Since::Changed, {"a", "b", "c"});
+    row("a field not listed changed before the change",
+        "UPDATE link SET dato = '7' WHERE rowid = 3", false, Since::Changed, {"a", "b", "c"});
+    row("the store held past the wait", "hold", false, Since::StoreBusy, {"a", "b", "c"});
+}
+
+void TestReloadList::actsOnlyOnTheRecordShown() {
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, beforeTheClick);
+    QFETCH(int, since);
+    QFETCH(QStringList, stored);
+    ThreeLinks links;
+    links.fixture.waitBriefly();
+    store::ShownRecord shown(kDesc, kPath);
+    const auto otherProgram = [&] {
+        if (elsewhere != QLatin1String("hold")) {
+            links.fixture.byAnotherProgram(elsewhere);
+        }
+    };
+    if (beforeTheClick) {
+        otherProgram();
+    }
+    const Since onClick =
+        shown.show(links.list.records, 2, QStringLiteral("c"), QStringLiteral("/c"));
+    if (beforeTheClick) {
+        QCOMPARE(static_cast<int>(onClick), since);
+        QVERIFY(!shown.isChosen());
+        QCOMPARE(links.stored(), stored);
+        return;
+    }
+    QCOMPARE(onClick, Since::AsShown);
+    otherProgram();
+    Since outcome = Since::AsShown;
+    int changes = 0;
+    {
+        std::optional<testsupport::StoreHolder> holder;
+        if (elsewhere == QLatin1String("hold")) {
+            holder.emplace(links.fixture.storeFile());
+        }
+        outcome = store::changeShown(links.list.records, shown, [&] {
+            ++changes;
+            links.list.records.Delete();
+        });
+    }
+    QCOMPARE(static_cast<int>(outcome), since);
+    QCOMPARE(changes, since == static_cast<int>(Since::AsShown) ? 1 : 0);
+    QCOMPARE(links.stored(), stored);
+    QVERIFY(!links.fixture.db().inTransaction());
 }
 
 QTEST_GUILESS_MAIN(TestReloadList)

@@ -1,7 +1,9 @@
 #include "support/StoreFixture.h"
 
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QtTest>
 
@@ -56,6 +58,15 @@ void StoreFixture::exec(const QString& /*table*/, const QString& sql) {
     m_db->exec(sql);
 }
 
+void StoreFixture::byAnotherProgram(const QString& sql) const {
+    SQLite::Database other(storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec(sql.toStdString());
+}
+
+void StoreFixture::waitBriefly() {
+    sqlite3_busy_timeout(m_db->handle().getHandle(), 20);
+}
+
 std::vector<Row> StoreFixture::rows(const QString& table, const QStringList& fields) {
     QStringList names;
     for (const QString& field : fields) {
@@ -97,6 +108,15 @@ QString integrityCheck(Database& db) {
     SQLite::Statement& query = *held;
     query.executeStep();
     return QString::fromUtf8(query.getColumn(0).getText());
+}
+
+StoreHolder::StoreHolder(const QString& storeFile)
+    : m_other(std::make_unique<SQLite::Database>(storeFile.toStdString(), SQLite::OPEN_READWRITE)) {
+    m_other->exec("BEGIN EXCLUSIVE");
+}
+
+StoreHolder::~StoreHolder() {
+    m_other->exec("ROLLBACK");
 }
 
 }  // namespace testsupport

@@ -31,6 +31,11 @@ public:
     // Plain SQL that writes the named table, as another window's record set would; the record
     // sets on it see the change as they see any other.
     void exec(const QString& table, const QString& sql);
+    // Plain SQL run by another program, through a connection of its own that waits for nobody.
+    void byAnotherProgram(const QString& sql) const;
+    // Makes the program give up on a store held by another program after a few milliseconds
+    // instead of its usual wait, so that a test of it runs quickly.
+    void waitBriefly();
     std::vector<Row> rows(const QString& table, const QStringList& fields);
     QString single(const QString& table, const QString& field);
 
@@ -43,5 +48,18 @@ private:
 };
 
 QString integrityCheck(platform::db::Database& db);
+
+// Another program that holds the whole store, neither read nor written by anyone else, until
+// this goes.
+class StoreHolder {
+public:
+    explicit StoreHolder(const QString& storeFile);
+    ~StoreHolder();
+    StoreHolder(const StoreHolder&) = delete;
+    StoreHolder& operator=(const StoreHolder&) = delete;
+
+private:
+    std::unique_ptr<SQLite::Database> m_other;
+};
 
 }  // namespace testsupport

@@ -22,8 +22,8 @@
 #include "platform/forms/Volumes.h"
 #include "store/NumericValue.h"
 #include "support/ProgramFixture.h"
-#include "ui/main/MainWindow.h"
 #include "ui/Pictures.h"
+#include "ui/main/MainWindow.h"
 
 using platform::forms::DriveList;
 using platform::forms::FileList;
@@ -173,6 +173,29 @@ const QString kPickerWithAFile = QStringLiteral(
     "Drive1 +e, Dir1 +e, File1 +e, Label3 +e, Text2 +e, Command3 +e, Command4 +e, "
     "Description unlocked");
 
+// The boxes of a link that another program changed, deleted or held, as the operator reads them.
+QString deletedText(const QString& notDone) {
+    return QStringLiteral(
+               "Another program has deleted this link since the list was shown, so %1. "
+               "The list now shows the links as they are stored.")
+        .arg(notDone);
+}
+QString changedText(const QString& notDone) {
+    return QStringLiteral(
+               "Another program has changed this link since the list was shown, so %1. "
+               "The list now shows the links as they are stored.")
+        .arg(notDone);
+}
+QString busyText(const QString& notDone) {
+    return QStringLiteral(
+               "The store is busy: another program has held it for longer than the "
+               "program waits, so %1. Nothing was changed. Try again in a moment.")
+        .arg(notDone);
+}
+const QString kNoLinkChosen = QStringLiteral(
+    "No link is chosen to save this text into. It is kept in the edit box: choose a link in the "
+    "list, then press \"OK\".");
+
 QString state(const QString& page, const QString& picker = kPickerAtRest) {
     return page + QStringLiteral(", ") + picker;
 }
@@ -232,7 +255,11 @@ private slots:
     void descriptionsAreKeptExactly_data();
     void descriptionsAreKeptExactly();
     void okAfterThePickedLinkWasDeletedSavesNothing();
-    void okWhoseSaveFailsStaysInEditing();
+    void othersChangeBeforeAnAction_data();
+    void othersChangeBeforeAnAction();
+    void listFollowsTheStoreAtEachReload();
+    void clickOnALinkChangedElsewhere_data();
+    void clickOnALinkChangedElsewhere();
     void deleteAsksAndOnlyYesDeletes();
     void deletingTheOnlyLinkEmptiesTheList();
     void backToMainLoadsTheMainWindowAfresh_data();
@@ -418,9 +445,10 @@ void TestLinkMenu::statesAfterEachClick_data() {
     row("Editing: a click and Yes to the delete",
         {"link 1", "Edit Link", "link 2", "yes Delete Link"},
         state(with(kEditing, {"Command2 -d"})), "", "", "", {"Link 1", "Link 2"});
-    row("Editing: OK after that delete saves nothing",
+    row("Editing: OK after that delete keeps the text",
         {"link 1", "Edit Link", "edit Board", "link 2", "yes Delete Link", "edit Board", "OK"},
-        state(kListing), "", "Board", "", {"Link 1", "Link 2"});
+        state(with(kEditing, {"Command2 -d", "Command7 +e"})), "", "Board", "",
+        {"Link 1", "Link 2"});
     row("Editing: OK after a click saves into that link",
         {"link 0", "Edit Link", "edit Board", "link 2", "OK"}, state(kListing), "start/files.txt",
         "Board", "", {"Link 1", "Link 2", "Board"});
@@ -504,10 +532,6 @@ void TestLinkMenu::okWritesTheEditIntoThePickedLinkOnly() {
     const std::vector<Row> before = menu.storedLinks();
     LinkMenu::click(menu.links(), 1);
     menu.press(QStringLiteral("Edit Link"));
-    // The same text, written again even though it is unchanged: another program changed the
-    // record meanwhile, and the edit box's text is what is saved.
-    menu.program.store.exec(QStringLiteral("link"),
-                            QStringLiteral("UPDATE link SET Desc = 'elsewhere' WHERE rowid = 2"));
     menu.press(QStringLiteral("OK"));
     std::vector<Row> after = menu.storedLinks();
     QCOMPARE(after[1][0], QStringLiteral("Link 2"));
@@ -577,27 +601,206 @@ void TestLinkMenu::okAfterThePickedLinkWasDeletedSavesNothing() {
     menu.get<QLineEdit>(QStringLiteral("Text7"))->setText(QStringLiteral("typed again"));
     menu.press(QStringLiteral("OK"));
     QCOMPARE(menu.storedLinks(), afterDelete);
-    QCOMPARE(look(menu), state(kListing));
+    // Said, and the text kept for a link chosen next.
+    QCOMPARE(menu.program.system.messages.size(), 2);
+    QCOMPARE(menu.program.system.messages.back().prompt, kNoLinkChosen);
+    QCOMPARE(menu.program.system.messages.back().code, 48);
+    QCOMPARE(menu.program.system.messages.back().title, QStringLiteral("Link Menu"));
+    QCOMPARE(look(menu), state(with(kEditing, {"Command2 -d", "Command7 +e"})));
+    QCOMPARE(menu.text(QStringLiteral("Text7")), QStringLiteral("typed again"));
     QCOMPARE(menu.entries(), (QStringList{"Link 2", "Link 3"}));
-    QVERIFY(menu.program.system.messages.size() == 1);  // the delete's question only
+    LinkMenu::click(menu.links(), 1);
+    menu.press(QStringLiteral("OK"));
+    QCOMPARE(menu.entries(), (QStringList{"Link 2", "typed again"}));
+    QCOMPARE(look(menu), state(kListing));
 }
 
-void TestLinkMenu::okWhoseSaveFailsStaysInEditing() {
+void TestLinkMenu::othersChangeBeforeAnAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("elsewhere");  // "hold": another program holds the store
+    QTest::addColumn<QString>("prompt");     // the box, or none
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    const QString deleteLast = QStringLiteral("DELETE FROM link WHERE rowid = 3");
+    const QString editLast = QStringLiteral("UPDATE link SET Desc = 'Theirs' WHERE rowid = 3");
+    const QString takeItsRowId =
+        deleteLast + QStringLiteral("; INSERT INTO link (Desc, path) VALUES ('Their new', '/x')");
+    // The same description and path, another length and time: the next link another program
+    // makes to that file.
+    const QString takeItsRowIdAlike = QStringLiteral(
+        "CREATE TEMP TABLE last AS SELECT * FROM link WHERE rowid = 3; "
+        "DELETE FROM link WHERE rowid = 3; "
+        "INSERT INTO link SELECT Desc, path, '99', '02/02/26 00:00:00' FROM last");
+    const QString deleteFirst = QStringLiteral("DELETE FROM link WHERE rowid = 1");
+    const QStringList all = {"Link 1", "Link 2", "Link 3"};
+    const QStringList lastGone = {"Link 1", "Link 2"};
+    const QStringList lastEdited = {"Link 1", "Link 2", "Theirs"};
+    const QStringList lastReplaced = {"Link 1", "Link 2", "Their new"};
+    const QString editingKept = with(kEditing, {"Command2 -d", "Command7 +e"});
+    const QString kept = QStringLiteral("your text was not saved; it is kept in the edit box");
+    const QString nothingDone = QStringLiteral("nothing was done to it");
+    const auto row = [](const char* name, const QString& action, const QString& elsewhere,
+                        const QString& prompt, const QStringList& entries,
+                        const QStringList& stored, const QString& expected) {
+        QTest::newRow(name) << action << elsewhere << prompt << entries << stored << expected;
+    };
+    // The operator chose the last link, and typed "typed" for OK.
+    row("OK: the link deleted", "OK", deleteLast, deletedText(kept), lastGone, lastGone,
+        editingKept);
+    row("OK: the link edited", "OK", editLast, changedText(kept), lastEdited, lastEdited,
+        editingKept);
+    row("OK: its row id taken by a new link", "OK", takeItsRowId, changedText(kept), lastReplaced,
+        lastReplaced, editingKept);
+    row("OK: its row id taken by a link listed alike", "OK", takeItsRowIdAlike, changedText(kept),
+        all, all, editingKept);
+    row("OK: the store held past the wait", "OK", "hold", busyText(kept), all, all,
+        with(kEditing, {"Command7 +e"}));
+    // A box that ends in two line breaks is followed by the store's own message.
+    row("OK: the store refuses the write", "OK", "refuse",
+        "Your text is kept in the edit box: saving it failed, so nothing was changed.\n\n", all,
+        all, with(kEditing, {"Command7 +e"}));
+    row("OK: another link deleted", "OK", deleteFirst, "", {"Link 2", "typed"}, {"Link 2", "typed"},
+        kListing);
+    row("Delete Link: the link deleted", "Delete Link", deleteLast, deletedText(nothingDone),
+        lastGone, lastGone, kListing);
+    row("Delete Link: the link edited", "Delete Link", editLast, changedText(nothingDone),
+        lastEdited, lastEdited, kListing);
+    row("Delete Link: its row id taken by a new link", "Delete Link", takeItsRowId,
+        changedText(nothingDone), lastReplaced, lastReplaced, kListing);
+    row("Delete Link: its row id taken by a link listed alike", "Delete Link", takeItsRowIdAlike,
+        changedText(nothingDone), all, all, kListing);
+    row("Delete Link: the store held past the wait", "Delete Link", "hold",
+        busyText(QStringLiteral("it was not deleted")), all, all, kSelected);
+    row("Delete Link: the store refuses the write", "Delete Link", "refuse",
+        "Deleting the link failed, so nothing was changed.\n\n", all, all, kSelected);
+    row("Delete Link: another link deleted", "Delete Link", deleteFirst, "", {"Link 2"}, {"Link 2"},
+        kListing);
+}
+
+void TestLinkMenu::othersChangeBeforeAnAction() {
+    QFETCH(QString, action);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, prompt);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
     LinkMenu menu;
     menu.open();
-    LinkMenu::click(menu.links(), 1);
+    menu.program.store.waitBriefly();
+    LinkMenu::click(menu.links(), 2);
+    if (action == QLatin1String("OK")) {
+        menu.press(QStringLiteral("Edit Link"));
+        menu.get<QLineEdit>(QStringLiteral("Text7"))->setText(QStringLiteral("typed"));
+    } else {
+        menu.program.system.answers.enqueue(platform::msgbox::kAnswerYes);
+    }
+    {
+        std::optional<testsupport::StoreHolder> holder;
+        if (elsewhere == QLatin1String("hold")) {
+            holder.emplace(menu.program.store.storeFile());
+        } else if (elsewhere == QLatin1String("refuse")) {
+            menu.program.store.db().exec(QStringLiteral("PRAGMA query_only = ON"));
+        } else {
+            menu.program.store.byAnotherProgram(elsewhere);
+        }
+        menu.press(action);
+        menu.program.store.db().exec(QStringLiteral("PRAGMA query_only = OFF"));
+    }
+    QStringList boxes;
+    for (const auto& message : std::as_const(menu.program.system.messages)) {
+        if (message.prompt != QLatin1String("Are you sure ?")) {
+            boxes << message.prompt;
+            QCOMPARE(message.code, 48);
+            QCOMPARE(message.title, QStringLiteral("Link Menu"));
+        }
+    }
+    if (prompt.endsWith(QLatin1String("\n\n")) && boxes.size() == 1 &&
+        boxes.front().startsWith(prompt)) {
+        boxes.front() = prompt;
+    }
+    QCOMPARE(boxes, prompt.isEmpty() ? QStringList() : QStringList{prompt});
+    QCOMPARE(menu.entries(), entries);
+    QStringList descs;
+    for (const Row& link : menu.storedLinks()) {
+        descs << link[0];
+    }
+    QCOMPARE(descs, stored);
+    QCOMPARE(look(menu), state(expected));
+    if (action == QLatin1String("OK") && !prompt.isEmpty()) {
+        QCOMPARE(menu.text(QStringLiteral("Text7")), QStringLiteral("typed"));
+        // The operator may leave, and nothing is written on the way.
+        menu.press(QStringLiteral("Back to Main"));
+        QVERIFY(menu.program.windows.isLoaded(ui::windows::main));
+        QCOMPARE(menu.program.store.rows(QStringLiteral("link"), {"Desc"}).size(),
+                 static_cast<std::size_t>(stored.size()));
+    } else if (expected == kSelected) {
+        // Still chosen: pressed again once the store is free, it acts.
+        menu.program.system.answers.enqueue(platform::msgbox::kAnswerYes);
+        menu.press(action);
+        QCOMPARE(menu.entries(), (QStringList{"Link 1", "Link 2"}));
+    }
+}
+
+void TestLinkMenu::listFollowsTheStoreAtEachReload() {
+    LinkMenu menu;
+    menu.open();
+    // Another program deletes the first link and appends one; the list shows both changes once
+    // a new link is made, in the store's order.
+    menu.program.store.byAnotherProgram(QStringLiteral(
+        "DELETE FROM link WHERE rowid = 1; INSERT INTO link (Desc, path) VALUES ('EXT', '/ext')"));
+    menu.makeLink(QStringLiteral("news.txt"), QStringLiteral("MINE"));
+    QCOMPARE(menu.entries(), (QStringList{"Link 2", "Link 3", "EXT", "MINE"}));
+    LinkMenu::click(menu.links(), 2);
+    QCOMPARE(menu.text(QStringLiteral("Text1")), QStringLiteral("/ext"));
+    // And after an edit.
+    menu.program.store.byAnotherProgram(QStringLiteral("DELETE FROM link WHERE Desc = 'MINE'"));
+    LinkMenu::click(menu.links(), 0);
     menu.press(QStringLiteral("Edit Link"));
-    menu.get<QLineEdit>(QStringLiteral("Text7"))->setText(QStringLiteral("typed"));
-    // Another program deletes the link meanwhile.
-    menu.program.store.exec(QStringLiteral("link"),
-                            QStringLiteral("DELETE FROM link WHERE rowid = 2"));
+    menu.get<QLineEdit>(QStringLiteral("Text7"))->setText(QStringLiteral("Link 2, edited"));
     menu.press(QStringLiteral("OK"));
-    QCOMPARE(look(menu), state(kEditing));
-    QCOMPARE(menu.text(QStringLiteral("Text7")), QStringLiteral("typed"));
-    QCOMPARE(menu.storedLinks().size(), 2u);
-    // The window stays usable: it can still be closed.
-    menu.window()->close();
-    QVERIFY(menu.program.windows.isLoaded(ui::windows::main));
+    QCOMPARE(menu.entries(), (QStringList{"Link 2, edited", "Link 3", "EXT"}));
+    QVERIFY(menu.program.system.messages.isEmpty());
+}
+
+void TestLinkMenu::clickOnALinkChangedElsewhere_data() {
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QStringList>("entries");
+    const QString notChosen = QStringLiteral("it was not chosen");
+    QTest::newRow("deleted") << "DELETE FROM link WHERE rowid = 2" << deletedText(notChosen)
+                             << QStringList{"Link 1", "Link 3"};
+    QTest::newRow("edited") << "UPDATE link SET path = '/moved' WHERE rowid = 2"
+                            << changedText(notChosen) << QStringList{"Link 1", "Link 2", "Link 3"};
+    QTest::newRow("every link deleted")
+        << "DELETE FROM link" << deletedText(notChosen) << QStringList();
+    QTest::newRow("last deleted, its row id taken by a new link")
+        << "DELETE FROM link WHERE rowid = 3; INSERT INTO link (Desc) VALUES ('Their new')"
+        << changedText(notChosen) << QStringList{"Link 1", "Link 2", "Their new"};
+}
+
+void TestLinkMenu::clickOnALinkChangedElsewhere() {
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, prompt);
+    QFETCH(QStringList, entries);
+    LinkMenu menu;
+    menu.open();
+    menu.program.store.byAnotherProgram(elsewhere);
+    const int row = elsewhere.contains(QLatin1String("rowid = 3")) ? 2 : 1;
+    LinkMenu::click(menu.links(), row);
+    QCOMPARE(menu.program.system.messages.size(), 1);
+    QCOMPARE(menu.program.system.messages.front().prompt, prompt);
+    QCOMPARE(menu.program.system.messages.front().title, QStringLiteral("Link Menu"));
+    QCOMPARE(menu.entries(), entries);
+    QCOMPARE(look(menu), state(kListing));
+    QCOMPARE(menu.text(QStringLiteral("Text1")), QString());
+    if (entries.isEmpty()) {
+        return;
+    }
+    // The reloaded list maps each entry to its link again.
+    LinkMenu::click(menu.links(), row);
+    QCOMPARE(menu.program.system.messages.size(), 1);
+    QCOMPARE(look(menu), state(kSelected));
 }
 
 void TestLinkMenu::deleteAsksAndOnlyYesDeletes() {

@@ -9,8 +9,8 @@
 
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
-#include "ui/main/MainWindow.h"
 #include "ui/Pictures.h"
+#include "ui/main/MainWindow.h"
 
 using platform::forms::Form;
 using platform::forms::twipsRect;
@@ -230,6 +230,17 @@ void TestSettings::storedCodesInAndWrittenOut_data() {
     QTest::newRow("a sign") << QStringList{"-3", "+2", "2"} << none
                             << QStringList{"Option6", "Option9", "Option11"}
                             << QStringList{"-3", "2", "2"};
+    // Too large for the program to hold: written as the largest number it holds, in digits.
+    const QString largest = QStringLiteral("17976931348623157") + QString(292, u'0');
+    QTest::newRow("an interval of 400 digits")
+        << QStringList{QString(400, u'9'), "1", "2"} << none
+        << QStringList{"Option6", "Option8", "Option11"} << QStringList{largest, "1", "2"};
+    QTest::newRow("a negative interval of 400 digits")
+        << QStringList{u'-' + QString(400, u'9'), "2", "1"} << none
+        << QStringList{"Option6", "Option9", "Option10"} << QStringList{u'-' + largest, "2", "1"};
+    QTest::newRow("yes/no codes of 400 digits")
+        << QStringList{"3", QString(400, u'1'), QString(398, u'7') + "x1"} << none
+        << QStringList{"Option3", "Option8", "Option10"} << QStringList{"3", largest, largest};
     QTest::newRow("yes/no codes out of range")
         << QStringList{"4", "5", "0"} << none << QStringList{"Option4", "Option8", "Option10"}
         << QStringList{"4", "5", "0"};

@@ -9,8 +9,8 @@
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
 #include "support/ProgramFixture.h"
-#include "ui/main/MainWindow.h"
 #include "ui/Pictures.h"
+#include "ui/main/MainWindow.h"
 #include "ui/viewers/AllLinksWindow.h"
 #include "ui/viewers/UpdatesWindow.h"
 
@@ -98,6 +98,21 @@ struct Viewers : testsupport::ProgramFixture {
     ui::MainWindow* main = nullptr;
 };
 
+// The boxes of a record that another program changed, deleted or held, as the operator reads
+// them.
+QString changedElsewhere(const char* what, const char* noun, const QString& notDone) {
+    return QStringLiteral(
+               "Another program has %1 this %2 since the list was shown, so %3. The "
+               "list now shows the %2s as they are stored.")
+        .arg(QLatin1String(what), QLatin1String(noun), notDone);
+}
+QString busy(const QString& notDone) {
+    return QStringLiteral(
+               "The store is busy: another program has held it for longer than the "
+               "program waits, so %1. Nothing was changed. Try again in a moment.")
+        .arg(notDone);
+}
+
 void addWindows() {
     QTest::addColumn<QString>("window");
     QTest::newRow("all links") << names::allLinks;
@@ -141,8 +156,10 @@ private slots:
     void removeActsOnTheUpdateLastClicked();
     void removingTheLastUpdateLeavesAnEmptyWindow();
     void removeLeavesWhatAPassLoggedMeanwhile();
-    void removeThatFailsEndsInItsTrap();
-    void clickThatFailsGivesOneBoxAndTheWindowWorksOn();
+    void othersChangeBeforeRemove_data();
+    void othersChangeBeforeRemove();
+    void clickOnARecordChangedElsewhere_data();
+    void clickOnARecordChangedElsewhere();
 };
 
 void TestViewers::windowsAsLoaded_data() {
@@ -693,7 +710,8 @@ void TestViewers::removeLeavesWhatAPassLoggedMeanwhile() {
 
     program.choose(names::updates, 1);
     program.button(names::updates, QStringLiteral("Command2"))->click();
-    QCOMPARE(program.entries(names::updates), QStringList{"One"});
+    // The list shows the table as it stands: the pass's update stays, and is listed now.
+    QCOMPARE(program.entries(names::updates), (QStringList{"One", "Watched"}));
     std::vector<Row> stored = program.updates();
     QCOMPARE(stored.size(), 2u);
     QCOMPARE(stored[0][0], QStringLiteral("One"));
@@ -705,47 +723,148 @@ void TestViewers::removeLeavesWhatAPassLoggedMeanwhile() {
     QCOMPARE(program.entries(names::updates), (QStringList{"One", "Watched"}));
 }
 
-void TestViewers::removeThatFailsEndsInItsTrap() {
-    Viewers program;
-    program.add(names::updates, QStringLiteral("One"), QStringLiteral("/bbs/one.txt"));
-    program.add(names::updates, QStringLiteral("Two"), QStringLiteral("/bbs/two.txt"));
-    program.open(names::updates);
-    program.choose(names::updates, 1);
-    // Another copy of the program removed it first.
-    program.store.exec(QStringLiteral("updates"),
-                       QStringLiteral("DELETE FROM updates WHERE desc = 'Two'"));
-    program.button(names::updates, QStringLiteral("Command2"))->click();
-    QCOMPARE(program.list(names::updates)->ListCount(), 0);
-    QVERIFY(program.pathBox(names::updates)->text().isEmpty());
-    QCOMPARE(program.label(QStringLiteral("Label2")), QStringLiteral("Date"));
-    QCOMPARE(program.label(QStringLiteral("Label3")), QStringLiteral("Time"));
-    QVERIFY(!program.viewButton(names::updates)->isEnabled());
-    QVERIFY(!program.button(names::updates, QStringLiteral("Command2"))->isEnabled());
-    QVERIFY(program.system.messages.isEmpty());
-    QCOMPARE(program.updates().size(), 1u);
+void TestViewers::othersChangeBeforeRemove_data() {
+    QTest::addColumn<QString>("elsewhere");  // "hold": another program holds the store
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("stored");
+    const QString nothingDone = QStringLiteral("nothing was done to it");
+    const QStringList both = {"One", "Two"};
+    // The operator chose Two, the last update, logged at 02:00:00.
+    QTest::newRow("deleted") << "DELETE FROM updates WHERE rowid = 2"
+                             << changedElsewhere("deleted", "update", nothingDone)
+                             << QStringList{"One"} << QStringList{"One"};
+    QTest::newRow("its row id taken by the next update of the same file")
+        << "DELETE FROM updates WHERE rowid = 2; INSERT INTO updates VALUES ('Two', "
+           "'/bbs/two.txt', '9', '03/01/26 03:00:00')"
+        << changedElsewhere("changed", "update", nothingDone) << both << both;
+    QTest::newRow("held past the wait") << "hold" << busy("it was not removed") << both << both;
+    // A box that ends in two line breaks is followed by the store's own message.
+    QTest::newRow("the store refuses the delete")
+        << "refuse"
+        << "Removing the update failed, so nothing was changed.\n\n"
+        << both << both;
+    QTest::newRow("another update deleted")
+        << "DELETE FROM updates WHERE rowid = 1" << QString() << QStringList() << QStringList();
 }
 
-void TestViewers::clickThatFailsGivesOneBoxAndTheWindowWorksOn() {
+void TestViewers::othersChangeBeforeRemove() {
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, prompt);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, stored);
     Viewers program;
     program.add(names::updates, QStringLiteral("One"), QStringLiteral("/bbs/one.txt"));
     program.add(names::updates, QStringLiteral("Two"), QStringLiteral("/bbs/two.txt"),
                 QStringLiteral("02/01/26 02:00:00"));
-    Form* form = program.open(names::updates);
-    program.store.exec(QStringLiteral("updates"),
-                       QStringLiteral("DELETE FROM updates WHERE desc = 'One'"));
-    program.choose(names::updates, 0);
-    QCOMPARE(program.system.messages.size(), 1);
-    QCOMPARE(program.system.messages.front().code, 48);
-    QCOMPARE(program.system.messages.front().title, QStringLiteral("Updates"));
-    QVERIFY2(program.system.messages.front().prompt.startsWith(
-                 QStringLiteral("Showing the chosen update failed.")),
-             qPrintable(program.system.messages.front().prompt));
-    QCOMPARE(program.loaded(names::updates), form);
-
+    program.open(names::updates);
+    program.store.waitBriefly();
     program.choose(names::updates, 1);
+    {
+        std::optional<testsupport::StoreHolder> holder;
+        if (elsewhere == QLatin1String("hold")) {
+            holder.emplace(program.store.storeFile());
+        } else if (elsewhere == QLatin1String("refuse")) {
+            program.store.db().exec(QStringLiteral("PRAGMA query_only = ON"));
+        } else {
+            program.store.byAnotherProgram(elsewhere);
+        }
+        program.button(names::updates, QStringLiteral("Command2"))->click();
+        program.store.db().exec(QStringLiteral("PRAGMA query_only = OFF"));
+    }
+    QStringList boxes;
+    for (const auto& message : std::as_const(program.system.messages)) {
+        boxes << message.prompt;
+        QCOMPARE(message.code, 48);
+        QCOMPARE(message.title, QStringLiteral("Updates"));
+    }
+    if (prompt.endsWith(QLatin1String("\n\n")) && boxes.size() == 1 &&
+        boxes.front().startsWith(prompt)) {
+        boxes.front() = prompt;
+    }
+    QCOMPARE(boxes, prompt.isEmpty() ? QStringList() : QStringList{prompt});
+    QCOMPARE(program.entries(names::updates), entries);
+    QStringList descs;
+    for (const Row& update : program.updates()) {
+        descs << update[0];
+    }
+    QCOMPARE(descs, stored);
+    if (elsewhere == QLatin1String("hold") || elsewhere == QLatin1String("refuse")) {
+        // Nothing changed in the window either: pressed again once the store is free, it acts.
+        QCOMPARE(program.label(QStringLiteral("Label2")), QStringLiteral("02/01/26"));
+        QCOMPARE(program.pathBox(names::updates)->text(), QStringLiteral("/bbs/two.txt"));
+        QVERIFY(program.button(names::updates, QStringLiteral("Command2"))->isEnabled());
+        QVERIFY(program.button(names::updates, QStringLiteral("Command3"))->isEnabled());
+        program.button(names::updates, QStringLiteral("Command2"))->click();
+        QCOMPARE(program.entries(names::updates), QStringList{"One"});
+        return;
+    }
+    QCOMPARE(program.label(QStringLiteral("Label2")), QStringLiteral("Date"));
+    QCOMPARE(program.label(QStringLiteral("Label3")), QStringLiteral("Time"));
+    QVERIFY(program.pathBox(names::updates)->text().isEmpty());
+    QVERIFY(!program.viewButton(names::updates)->isEnabled());
+    QVERIFY(!program.button(names::updates, QStringLiteral("Command2"))->isEnabled());
+}
+
+void TestViewers::clickOnARecordChangedElsewhere_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("elsewhere");  // on the table, of the second record
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("entries");
+    for (const QString& window : {names::allLinks, names::updates}) {
+        const QString table = window == names::allLinks ? "link" : "updates";
+        const QString desc = window == names::allLinks ? "Desc" : "desc";
+        const auto row = [&](const char* name, const QString& sql, const char* what,
+                             const QStringList& entries) {
+            QTest::newRow(qPrintable(window + u' ' + QLatin1String(name)))
+                << window << sql.arg(table, desc) << what << entries;
+        };
+        row("deleted", QStringLiteral("DELETE FROM %1 WHERE rowid = 2"), "deleted",
+            {"One", "Three"});
+        row("path edited", QStringLiteral("UPDATE %1 SET path = '/moved' WHERE rowid = 2"),
+            "changed", {"One", "Two", "Three"});
+        row("description edited", QStringLiteral("UPDATE %1 SET %2 = 'Zwei' WHERE rowid = 2"),
+            "changed", {"One", "Zwei", "Three"});
+        row("every one deleted", QStringLiteral("DELETE FROM %1"), "deleted", {});
+        row("deleted with the last, whose row id a new record takes",
+            QStringLiteral("DELETE FROM %1 WHERE rowid >= 2; INSERT INTO %1 (%2, path) VALUES "
+                           "('New', '/new'); INSERT INTO %1 (%2, path) VALUES ('Newer', '/newer')"),
+            "changed", {"One", "New", "Newer"});
+    }
+}
+
+void TestViewers::clickOnARecordChangedElsewhere() {
+    QFETCH(QString, window);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, what);
+    QFETCH(QStringList, entries);
+    Viewers program;
+    for (const char* desc : {"One", "Two", "Three"}) {
+        program.add(window, QLatin1String(desc), QStringLiteral("/bbs/%1").arg(desc));
+    }
+    Form* form = program.open(window);
+    program.choose(window, 0);
+    program.store.byAnotherProgram(elsewhere);
+    program.choose(window, 1);
+    const QString noun = window == names::allLinks ? "link" : "update";
     QCOMPARE(program.system.messages.size(), 1);
-    QCOMPARE(program.label(QStringLiteral("Label2")), QStringLiteral("02/01/26"));
-    QCOMPARE(program.pathBox(names::updates)->text(), QStringLiteral("/bbs/two.txt"));
+    QCOMPARE(program.system.messages.front().prompt,
+             changedElsewhere(qPrintable(what), qPrintable(noun), "it was not chosen"));
+    QCOMPARE(program.system.messages.front().code, 48);
+    QCOMPARE(program.system.messages.front().title, form->windowTitle());
+    QCOMPARE(program.entries(window), entries);
+    QVERIFY(program.pathBox(window)->text().isEmpty());
+    QVERIFY(!program.viewButton(window)->isEnabled());
+    QCOMPARE(program.loaded(window), form);
+    if (entries.isEmpty()) {
+        return;
+    }
+    // The reloaded list maps each entry to its record again.
+    program.choose(window, static_cast<int>(entries.size()) - 1);
+    QCOMPARE(program.system.messages.size(), 1);
+    const auto paths = program.store.rows(window == names::allLinks ? "link" : "updates", {"path"});
+    QCOMPARE(program.pathBox(window)->text(), paths.back().front());
+    QVERIFY(program.viewButton(window)->isEnabled());
 }
 
 QTEST_MAIN(TestViewers)

@@ -256,6 +256,12 @@ std::size_t Recordset::fieldPlace(const QString& name) const {
 }
 
 void Recordset::readCurrent() const {
+    if (!currentExists()) {
+        recordDeleted();
+    }
+}
+
+bool Recordset::currentExists() const {
     requireOpen();
     if (!hasCurrent()) {
         noCurrentRecord();
@@ -270,9 +276,7 @@ void Recordset::readCurrent() const {
                                               static_cast<std::size_t>(end - start)),
                     start, version);
     }
-    if (!m_rows.present(m_position)) {
-        recordDeleted();
-    }
+    return m_rows.present(m_position);
 }
 
 QString Recordset::field(const QString& name) const {

@@ -35,6 +35,8 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     const QString& table() const { return m_table; }
+    // The table's fields, in the store's order, as of the opening.
+    const QStringList& fieldNames() const { return m_fields.names(); }
     Database& database() const { return m_db; }
 
     void MoveFirst();
@@ -46,6 +48,10 @@ public:
     // Takes the table's keys as they stand now, as a fresh opening would, and stands on the
     // first record. Rows already read stay read while the table has not changed.
     void Requery();
+
+    // Reads the current record; false when it is no longer in the table, as once another
+    // program deleted it.
+    bool currentExists() const;
 
     QString field(const QString& name) const;
     // A field as the store keeps it, UTF-8, for a walk that hands the bytes on without reading

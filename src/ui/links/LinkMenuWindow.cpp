@@ -17,6 +17,8 @@
 #include "platform/system/System.h"
 #include "store/ReloadList.h"
 #include "store/Schema.h"
+#include "store/ShownRecord.h"
+#include "ui/ChangedElsewhere.h"
 #include "ui/ListWidgetBox.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
@@ -77,7 +79,8 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
                                platform::System& system)
     : Form(registry, windows::linkMenu, system),
       Timer1(addTimer(QStringLiteral("Timer1"))),
-      Data1(db, store::table::link) {
+      Data1(db, store::table::link),
+      m_picked(store::field::Desc, store::field::path) {
     setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
     addRecordset(Data1);
     buildListPage();
@@ -184,7 +187,24 @@ void LinkMenuWindow::reloadList() {
     ListWidgetBox box(*List1);
     store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath, box);
     // The rebuilt list has no link chosen.
-    m_picked.reset();
+    m_picked.forget();
+}
+
+void LinkMenuWindow::showStoredList(store::Since since, const QString& notDone) {
+    system().messageBox(changedElsewhereText(since, QStringLiteral("link"), notDone),
+                        platform::msgbox::kExclamationOk, windowTitle());
+    m_picked.forget();
+    Text1->clear();
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+    Form::trapped([this] { reloadList(); },
+                  [this] {
+                      // No entry may stand for a link that is gone; a store that cannot be read
+                      // leaves the list as it is.
+                      if (Data1.RecordCount() == 0) {
+                          List1->Clear();
+                      }
+                  });
 }
 
 void LinkMenuWindow::Timer1_Timer() {
@@ -196,15 +216,18 @@ void LinkMenuWindow::Timer1_Timer() {
 }
 
 void LinkMenuWindow::List1_Click() {
-    m_picked.reset();
+    m_picked.forget();
     Form::trapped(
         [this] {
             const int k = List1->ListIndex();
             Text1->setText(LinkPath.at(k + 1));
             Command1->setEnabled(true);
             Command2->setEnabled(true);
-            Data1.setAbsolutePosition(k);
-            m_picked = k;
+            const store::Since since =
+                m_picked.show(Data1, k, LinkDesc.at(k + 1), LinkPath.at(k + 1));
+            if (since != store::Since::AsShown) {
+                showStoredList(since, QStringLiteral("it was not chosen"));
+            }
         },
         [] {});
 }
@@ -223,31 +246,44 @@ void LinkMenuWindow::Command2_Click() {
 }
 
 void LinkMenuWindow::Command5_Click() {
-    Form::trapped(
+    const QString kept = QStringLiteral("your text was not saved; it is kept in the edit box");
+    const ShownChange texts{
+        .noun = QStringLiteral("link"),
+        // A link deleted during the edit is no longer there to be written: nothing is saved,
+        // rather than into whichever link happens to be current.
+        .nothingChosen = QStringLiteral("No link is chosen to save this text into. It is kept in "
+                                        "the edit box: choose a link in the list, then press "
+                                        "\"OK\"."),
+        .failed = QStringLiteral("Your text is kept in the edit box: saving it failed"),
+        .notDoneStale = kept,
+        .notDoneBusy = kept,
+    };
+    const bool saved = changeShownRecord(
+        *this, Data1, m_picked, texts,
         [this] {
-            // A link deleted during the edit is no longer there to be written: nothing is
-            // saved, rather than into whichever link happens to be current.
-            if (m_picked) {
-                Data1.setAbsolutePosition(*m_picked);
-                Data1.Edit();
-                Data1.setField(store::field::Desc, Text7->text());
-                Data1.Update();
-            }
-            Command5->hide();
-            Command2->show();
-            Command2->setEnabled(false);
-            // A click during the edit enabled it; over the rebuilt list, with no link chosen,
-            // it would delete the last link.
-            Command1->setEnabled(false);
-            Command6->setEnabled(true);
-            Command7->setEnabled(true);
-            Text1->show();
-            Label2->show();
-            Label4->hide();
-            Text7->hide();
-            reloadList();
+            Data1.Edit();
+            Data1.setField(store::field::Desc, Text7->text());
+            Data1.Update();
         },
-        [this] { Data1.CancelUpdate(); });
+        [this](store::Since since, const QString& notDone) { showStoredList(since, notDone); });
+    if (!saved) {
+        // The page stays in Editing with the text typed, and the window may be left.
+        Command7->setEnabled(true);
+        return;
+    }
+    Command5->hide();
+    Command2->show();
+    Command2->setEnabled(false);
+    // A click during the edit enabled it; over the rebuilt list, with no link chosen, it would
+    // delete the last link.
+    Command1->setEnabled(false);
+    Command6->setEnabled(true);
+    Command7->setEnabled(true);
+    Text1->show();
+    Label2->show();
+    Label4->hide();
+    Text7->hide();
+    Form::trapped([this] { reloadList(); }, [] {});
 }
 
 void LinkMenuWindow::Command1_Click() {
@@ -257,19 +293,34 @@ void LinkMenuWindow::Command1_Click() {
     if (answer != platform::msgbox::kAnswerYes) {
         return;
     }
+    const ShownChange texts{
+        .noun = QStringLiteral("link"),
+        .nothingChosen = QStringLiteral("No link is chosen, so none was deleted. Choose a link in "
+                                        "the list first."),
+        .failed = QStringLiteral("Deleting the link failed"),
+        .notDoneStale = QStringLiteral("nothing was done to it"),
+        // The link stays chosen, so that the operator may try again.
+        .notDoneBusy = QStringLiteral("it was not deleted"),
+    };
+    if (!changeShownRecord(
+            *this, Data1, m_picked, texts, [this] { Data1.Delete(); },
+            [this](store::Since since, const QString& notDone) {
+                showStoredList(since, notDone);
+            })) {
+        return;
+    }
     Form::trapped(
         [this] {
             Text1->clear();
             Text7->clear();
-            m_picked.reset();
-            Data1.Delete();
             reloadList();
             Command1->setEnabled(false);
             Command2->setEnabled(false);
         },
         [this] {
+            // As when the link deleted was the last one.
             List1->Clear();
-            m_picked.reset();
+            m_picked.forget();
             Text1->clear();
             Command1->setEnabled(false);
             Command2->setEnabled(false);

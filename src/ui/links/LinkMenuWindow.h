@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
+#include "store/ShownRecord.h"
 #include "store/SlotArray.h"
 
 class QFrame;
@@ -59,6 +59,8 @@ private:
     void buildListPage();
     void buildPickerPage();
     void reloadList();
+    // After another program's change: says what it did and lists the links as they stand.
+    void showStoredList(store::Since since, const QString& notDone);
     void showListPage();
     void pointFileList();
     void driveCannotBeRead();
@@ -92,9 +94,9 @@ private:
     platform::forms::Timer& Timer1;
     platform::db::Recordset Data1;  // link
 
-    // The link the operator last clicked in the list, by its place, while the list still
-    // stands as it was then: "OK" writes into this link and no other.
-    std::optional<qsizetype> m_picked;
+    // The link the operator last clicked in the list, while the list still stands as it was
+    // then: "OK" and "Delete Link" act on this link and no other.
+    store::ShownRecord m_picked;
     // Set while the lists fall back to the fallback drive, which is tried once.
     bool m_fallingBack = false;
 };

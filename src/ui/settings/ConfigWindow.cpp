@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -32,14 +31,6 @@ constexpr int kHeadingHeight = 495;
 constexpr int kGroupTop = 720;
 constexpr int kOptionLeft = 120;
 constexpr int kOptionHeight = 195;
-
-// A code as the store keeps it: the number in decimal, without blanks.
-QString codeText(double code) {
-    if (code == 0) {
-        return QStringLiteral("0");  // also an empty code, and -0 of a lone minus sign
-    }
-    return QString::number(code, 'f', QLocale::FloatingPointShortest);
-}
 
 }  // namespace
 
@@ -189,9 +180,9 @@ void ConfigWindow::Data1_Validate() {
 void ConfigWindow::Command1_Click() {
     try {
         Data1.Edit();
-        Data1.setField(store::field::SE, codeText(IntervalCode));
-        Data1.setField(store::field::pou, codeText(PopupCode));
-        Data1.setField(store::field::bou, codeText(BeepCode));
+        Data1.setField(store::field::SE, store::decimalText(IntervalCode));
+        Data1.setField(store::field::pou, store::decimalText(PopupCode));
+        Data1.setField(store::field::bou, store::decimalText(BeepCode));
         Data1.Update();
     } catch (const platform::Error& error) {
         // The window stays as it is, so the operator may try again or leave without saving.

@@ -22,6 +22,7 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
                     .icon = iconOf(pictures::allLinks),
                     .table = store::table::link,
                     .descField = store::field::Desc,
+                    .noun = QStringLiteral("link"),
                     .listHeightTwips = 2010,
                     .pathBoxName = QStringLiteral("path_txt"),
                     .pathTopTwips = 2280}) {
@@ -41,8 +42,13 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
 void AllLinksWindow::List1_Click() {
     const int r = List1->ListIndex();
     path_txt->setText(LinkPath.at(r + 1));
-    Data1.setAbsolutePosition(r);
-    Command1->setEnabled(true);
+    if (choose(r)) {
+        Command1->setEnabled(true);
+    }
+}
+
+void AllLinksWindow::clearChoice() {
+    Command1->setEnabled(false);
 }
 
 void AllLinksWindow::Command1_Click() {

@@ -16,6 +16,9 @@ public:
     void Command1_Click();  // "View it"
     void Command4_Click();  // "Back to Main"
 
+protected:
+    void clearChoice() override;
+
 private:
     QLineEdit* const path_txt = m_pathBox;
     QPushButton* Command1;

@@ -8,7 +8,9 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "platform/system/System.h"
 #include "store/Schema.h"
+#include "ui/ChangedElsewhere.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 
@@ -34,6 +36,7 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
                     .icon = iconOf(pictures::updates),
                     .table = store::table::updates,
                     .descField = store::field::desc,
+                    .noun = QStringLiteral("update"),
                     .listHeightTwips = 1815,
                     .pathBoxName = QStringLiteral("Text1"),
                     .pathTopTwips = 2160}) {
@@ -74,10 +77,19 @@ void UpdatesWindow::List1_Click() {
     Text1->setText(LinkPath.at(r + 1));
     Command1->setEnabled(true);
     Command2->setEnabled(true);
-    Data1.setAbsolutePosition(r);
-    const QString stamp = Data1.field(store::field::tid);
+    if (!choose(r)) {
+        return;
+    }
+    const QString stamp = m_shown.value(store::field::tid);
     Label2->setText(stamp.left(kStampPart));
     Label3->setText(stamp.right(kStampPart));
+}
+
+void UpdatesWindow::clearChoice() {
+    Label2->setText(kDate);
+    Label3->setText(kTime);
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
 }
 
 void UpdatesWindow::Command1_Click() {
@@ -85,25 +97,35 @@ void UpdatesWindow::Command1_Click() {
 }
 
 void UpdatesWindow::Command2_Click() {
-    const auto nothingChosen = [this] {
-        Command1->setEnabled(false);
-        Command2->setEnabled(false);
+    const ShownChange texts{
+        .noun = QStringLiteral("update"),
+        .nothingChosen = QStringLiteral("No update is chosen, so none was removed. Choose an "
+                                        "update in the list first."),
+        .failed = QStringLiteral("Removing the update failed"),
+        .notDoneStale = QStringLiteral("nothing was done to it"),
+        // The update stays chosen, so that the operator may try again.
+        .notDoneBusy = QStringLiteral("it was not removed"),
     };
+    // The record set keeps the rows of the last reload, so this is the update clicked, even
+    // when a pass has logged others since.
+    if (!changeShownRecord(
+            *this, Data1, m_shown, texts, [this] { Data1.Delete(); },
+            [this](store::Since since, const QString& notDone) {
+                showStoredList(since, notDone);
+            })) {
+        return;
+    }
+    Text1->clear();
     Form::trapped(
-        [&] {
-            Label2->setText(kDate);
-            Label3->setText(kTime);
-            Text1->clear();
-            // The record set keeps the rows it opened on, so this is the update clicked, even
-            // when a pass has logged others since.
-            Data1.Delete();
+        [this] {
             ReloadList();
-            nothingChosen();
+            clearChoice();
         },
-        [&] {
+        [this] {
+            // As when the update removed was the last one.
             List1->Clear();
             Text1->clear();
-            nothingChosen();
+            clearChoice();
         });
 }
 

@@ -17,6 +17,9 @@ public:
     void Command2_Click();  // "Remove it"
     void Command3_Click();  // "Back to Main"
 
+protected:
+    void clearChoice() override;
+
 private:
     QLabel* addStampLabel(const QString& name, const QString& caption, int top);
 

@@ -8,8 +8,10 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "platform/system/System.h"
 #include "store/ReloadList.h"
 #include "store/Schema.h"
+#include "ui/ChangedElsewhere.h"
 #include "ui/ListWidgetBox.h"
 #include "ui/viewers/OpenInNotepad.h"
 
@@ -26,7 +28,9 @@ ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db
     : Form(registry, design.name, system),
       Timer1(addTimer(QStringLiteral("Timer1"))),
       Data1(db, design.table),
-      m_descField(design.descField) {
+      m_shown(design.descField, store::field::path),
+      m_descField(design.descField),
+      m_noun(design.noun) {
     setUpWindow(design.caption, design.widthTwips, design.heightTwips, design.icon);
     addRecordset(Data1);
 
@@ -82,6 +86,32 @@ void ViewerWindow::Form_Unload() {
 void ViewerWindow::ReloadList() {
     ListWidgetBox list(*List1);
     store::ReloadList(Data1, m_descField, store::field::path, LinkDesc, LinkPath, list);
+    m_shown.forget();
+}
+
+bool ViewerWindow::choose(int row) {
+    const store::Since since = m_shown.show(Data1, row, LinkDesc.at(row + 1), LinkPath.at(row + 1));
+    if (since == store::Since::AsShown) {
+        return true;
+    }
+    showStoredList(since, QStringLiteral("it was not chosen"));
+    return false;
+}
+
+void ViewerWindow::showStoredList(store::Since since, const QString& notDone) {
+    system().messageBox(changedElsewhereText(since, m_noun, notDone),
+                        platform::msgbox::kExclamationOk, windowTitle());
+    m_shown.forget();
+    m_pathBox->clear();
+    clearChoice();
+    Form::trapped([this] { ReloadList(); },
+                  [this] {
+                      // No entry may stand for a record that is gone; a store that cannot be
+                      // read leaves the list as it is.
+                      if (Data1.RecordCount() == 0) {
+                          List1->Clear();
+                      }
+                  });
 }
 
 void ViewerWindow::Timer1_Timer() {

@@ -4,6 +4,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
+#include "store/ShownRecord.h"
 #include "store/SlotArray.h"
 
 class QFrame;
@@ -40,6 +41,7 @@ protected:
         QIcon icon;
         QString table;
         QString descField;
+        QString noun;  // what the window calls a record
         int listHeightTwips;
         QString pathBoxName;
         int pathTopTwips;
@@ -57,6 +59,12 @@ protected:
     void Form_Unload() override;
     void ReloadList();
     void OpenChosenFile();
+    // Takes the record of the entry at the row as the one shown; after another program's
+    // change, says so and lists the records as they stand instead.
+    bool choose(int row);
+    void showStoredList(store::Since since, const QString& notDone);
+    // Leaves nothing shown as chosen.
+    virtual void clearChoice() = 0;
 
     QFrame* Frame1;
     platform::forms::ListBox* List1;
@@ -64,9 +72,12 @@ protected:
     QLineEdit* m_pathBox;
     platform::forms::Timer& Timer1;
     platform::db::Recordset Data1;
+    // The record of the entry last chosen, while the list still stands as it was then.
+    store::ShownRecord m_shown;
 
 private:
     QString m_descField;
+    QString m_noun;
 };
 
 }  // namespace ui
