@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <cstdio>
 
 #include "platform/Error.h"
 #include "platform/forms/Timer.h"
@@ -42,6 +43,7 @@ class TestSystem : public QObject {
 private slots:
     void timeOfDayIsTwentyFourHourText();
     void fileLengthOfRealFiles();
+    void fileFactsOfANameThatIsNoUtf8();
     void shortDateFollowsTheLocale_data();
     void shortDateFollowsTheLocale();
     void fileDateTimeIsDateBlankTime();
@@ -86,14 +88,36 @@ void TestSystem::fileLengthOfRealFiles() {
                              system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
 
     // One look gives the length and the last change; a name that is no file's gives nothing.
-    const std::optional<platform::FileFacts> facts = system.fileFacts(text);
+    const std::optional<platform::FileFacts> facts = system.fileFacts(text.toUtf8());
     QVERIFY(facts.has_value());
     QCOMPARE(facts->length, 7);
     QCOMPARE(facts->modified, QFileInfo(text).lastModified().toSecsSinceEpoch());
-    for (const QString& none : {dir.filePath(QStringLiteral("gone")), dir.path(), QString(),
-                                empty + QChar(u'\0') + QStringLiteral("x")}) {
-        QVERIFY2(!system.fileFacts(none).has_value(), qPrintable(none));
+    for (const QString& none :
+         {dir.filePath(QStringLiteral("gone")), dir.path(), QString(),
+          empty + QChar(u'\0') + QStringLiteral("x"), dir.filePath(QString(2000, u'x'))}) {
+        QVERIFY2(!system.fileFacts(none.toUtf8()).has_value(), qPrintable(none));
     }
+    // A long path is measured as well as a short one.
+    QVERIFY(system.fileFacts((dir.path() + QString(1000, u'/') + "empty").toUtf8()).has_value());
+}
+
+void TestSystem::fileFactsOfANameThatIsNoUtf8() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    // As another program may name a file: Latin-1 bytes, which are no UTF-8.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9 \xff.txt";
+    FILE* file = std::fopen(name.constData(), "wb");
+    QVERIFY(file != nullptr);
+    std::fputs("12345", file);
+    std::fclose(file);
+    const std::optional<platform::FileFacts> facts = DesktopSystem().fileFacts(name);
+    QVERIFY(facts.has_value());
+    QCOMPARE(facts->length, 5);
+    // Its text, with the replacement characters, names no file.
+    QVERIFY(!DesktopSystem().fileFacts(QString::fromUtf8(name).toUtf8()).has_value());
+#else
+    QSKIP("names are text on this system");
+#endif
 }
 
 void TestSystem::shortDateFollowsTheLocale_data() {

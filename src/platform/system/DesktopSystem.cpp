@@ -26,8 +26,8 @@ QString DesktopSystem::fileDateTime(const QString& path) {
     return platform::fileDateTime(path, m_dateTimeFormat);
 }
 
-std::optional<FileFacts> DesktopSystem::fileFacts(const QString& path) {
-    return platform::fileFacts(path);
+std::optional<FileFacts> DesktopSystem::fileFacts(QByteArrayView storedPath) {
+    return platform::fileFacts(storedPath);
 }
 
 QString DesktopSystem::dateTimeText(qint64 modified) {
