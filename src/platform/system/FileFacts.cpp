@@ -7,6 +7,7 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -38,7 +39,7 @@ int statBytes(QByteArrayView path, struct stat& facts) {
     const auto length = static_cast<std::size_t>(path.size());
     std::array<char, 3 * kShortName + 1> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     if (length < buffer.size()) {
-        std::memcpy(buffer.data(), path.data(), length);
+        std::copy_n(path.data(), length, buffer.data());  // an empty view may have no data
         buffer[length] = '\0';
         return statName(buffer.data(), length, facts);
     }
