@@ -123,6 +123,7 @@ def main():
         sys.exit("unknown fault; the faults are:\n  " + "\n  ".join(f.name for f in FAULTS))
 
     scratch = tempfile.mkdtemp(prefix="morvick-mutants-")
+    os.chmod(scratch, 0o755)  # some tables run the program as the user nobody
     outcomes = []
     try:
         source = copy_source(scratch)
