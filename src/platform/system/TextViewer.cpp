@@ -49,6 +49,10 @@ void startDetached(const QString& program, const QStringList& arguments) {
     }
 }
 
+#if !defined(Q_OS_MACOS)
+namespace {
+
+// The text editors that stand in, in the order they are looked for.
 QStringList standInTextViewers() {
     return {QStringLiteral("gnome-text-editor"),
             QStringLiteral("gedit"),
@@ -60,9 +64,6 @@ QStringList standInTextViewers() {
             QStringLiteral("featherpad"),
             QStringLiteral("leafpad")};
 }
-
-#if !defined(Q_OS_MACOS)
-namespace {
 
 // The first stand-in that is installed, started on the file; false where none is.
 bool startStandIn(const QString& file) {

@@ -18,9 +18,6 @@ QString fileToView(const QString& path);
 // stands in. Throws platform::Error where no viewer starts.
 void viewAsText(const QString& file);
 
-// The text editors that stand in, in the order they are looked for.
-QStringList standInTextViewers();
-
 // Starts a program on its own, apart from this one; throws platform::Error where it cannot.
 void startDetached(const QString& program, const QStringList& arguments);
 
