@@ -5,16 +5,56 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "store/NumericValue.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+// A stored code as another program may leave it: up to 400 digits and more, which no double
+// holds, with a sign, blanks or a fraction around them.
+void storedCode(FuzzedDataProvider& input) {
+    const auto digits = input.ConsumeIntegralInRange<std::size_t>(1, 420);
+    QString code;
+    for (std::size_t i = 0; i < digits; ++i) {
+        code += QChar(u'0' + input.ConsumeIntegralInRange(0, 9));
+    }
+    const double value = store::numericValue(code);
+    // Never "not a number", never below zero; past the largest double it is infinite, and
+    // only there.
+    check(!std::isnan(value) && value >= 0);
+    check(std::isinf(value) == (value > std::numeric_limits<double>::max()));
+    // Each digit more, another zero at the end, never makes the value smaller.
+    check(store::numericValue(code + u'0') >= value);
+    // Blanks, a sign and a fraction after it read as they do for a short code.
+    check(store::numericValue(QStringLiteral(" -") + code) == -value);
+    check(store::numericValue(code + QStringLiteral(".5x")) >= value);
+    // A code that a double holds exactly reads as itself, and its digits written back, as the
+    // store keeps a number, read as the same value.
+    if (value <= static_cast<double>(qint64(1) << 53)) {
+        check(value == std::floor(value));
+        const QString written = store::numberText(static_cast<qint64>(value));
+        check(store::numericValue(written) == value);
+        for (const QChar c : written) {
+            check(c >= u'0' && c <= u'9');
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     // A length as the program stores it reads back as itself.
     const auto length = input.ConsumeIntegralInRange<qint64>(0, qint64(1) << 53);
-    if (store::numericValue(store::numberText(length)) != static_cast<double>(length)) {
-        __builtin_trap();
-    }
+    check(store::numericValue(store::numberText(length)) == static_cast<double>(length));
+    storedCode(input);
     // Any text, taken both as the store's UTF-8 bytes and as UTF-16 units.
     const std::string bytes = input.ConsumeRemainingBytesAsString();
     const QString fromUtf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -23,13 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& text : {fromUtf8, fromUtf16}) {
         const double value = store::numericValue(text);
         // No text is read as "not a number": a comparison with a length must mean something.
-        if (std::isnan(value)) {
-            __builtin_trap();
-        }
+        check(!std::isnan(value));
         // Blanks before the number change nothing.
-        if (store::numericValue(QStringLiteral("  ") + text) != value) {
-            __builtin_trap();
-        }
+        check(store::numericValue(QStringLiteral("  ") + text) == value);
     }
     return 0;
 }

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev libgl-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libcanberra-dev sound-theme-freedesktop
+  libglib2.0-dev
   fonts-dejavu-core
   xvfb xauth xdotool faketime python3 procps strace
   desktop-file-utils appstream

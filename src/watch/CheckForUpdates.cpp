@@ -69,7 +69,8 @@ std::vector<qint64> measure(Recordset& links, CheckState& state, platform::Syste
     state.CurrentSize.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
         state.StoredSize(i) = links.field(field::dato);
-        // The path goes on as the store keeps it; the helpers make it text.
+        // The path goes on as the store keeps its bytes, which name the file even where they
+        // are no UTF-8.
         if (const std::optional<QByteArrayView> path = links.fieldBytes(field::path)) {
             looks.add(*path);
         } else {

@@ -54,8 +54,8 @@ struct MeasureFiles::Share {
         }
     }
 
-    // The paths of a block, one after the other: the walk writes the whole block before it is
-    // marked complete, and the helpers make their text. The mark has a cache line of its own,
+    // The paths of a block, one after the other, as the store keeps their bytes: the walk
+    // writes the whole block before it is marked complete. The mark has a cache line of its own,
     // so that helpers looking out for it do not slow the walk that writes beside it. It is an
     // int, which the system's own wait and wake take as it is: marking a block that no helper
     // sleeps on then costs one read.
@@ -70,8 +70,8 @@ struct MeasureFiles::Share {
             std::size_t from = 0;
             for (std::size_t i = start; i < end; ++i) {
                 const std::size_t to = block.ends[i - start];
-                facts[i] = system.fileFacts(QString::fromUtf8(block.bytes.data() + from,
-                                                              static_cast<qsizetype>(to - from)));
+                facts[i] = system.fileFacts(
+                    QByteArrayView(block.bytes.data() + from, static_cast<qsizetype>(to - from)));
                 from = to;
             }
         } catch (...) {

@@ -31,7 +31,7 @@ public:
     MeasureFiles(const MeasureFiles&) = delete;
     MeasureFiles& operator=(const MeasureFiles&) = delete;
 
-    // The next file, in order, by its path in UTF-8, or as text.
+    // The next file, in order, by its path's bytes as the store keeps them, or as text.
     void add(QByteArrayView path);
     void add(const QString& path);
     // Once every file is in: the caller helps until all are looked at. Each file's facts stand

@@ -2,18 +2,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <cstdio>
 
 #include "platform/Error.h"
 #include "platform/forms/Timer.h"
 #include "platform/system/BeepPlayer.h"
 #include "platform/system/DesktopSystem.h"
 #include "platform/system/FileFacts.h"
-#include "platform/system/LaunchPlan.h"
 
 using platform::DesktopSystem;
-using platform::LaunchPlan;
-
-Q_DECLARE_METATYPE(LaunchPlan::Kind)
 
 namespace {
 
@@ -46,14 +43,10 @@ class TestSystem : public QObject {
 private slots:
     void timeOfDayIsTwentyFourHourText();
     void fileLengthOfRealFiles();
+    void fileFactsOfANameThatIsNoUtf8();
     void shortDateFollowsTheLocale_data();
     void shortDateFollowsTheLocale();
     void fileDateTimeIsDateBlankTime();
-    void launchPlans_data();
-    void launchPlans();
-    void viewerGetsThePathAsOneArgumentWithoutShell();
-    void failedLaunchesSayWhy_data();
-    void failedLaunchesSayWhy();
     void messageBoxes_data();
     void messageBoxes();
     void beepsAreQueuedWithoutWaiting();
@@ -95,14 +88,36 @@ void TestSystem::fileLengthOfRealFiles() {
                              system.fileDateTime(dir.filePath(QStringLiteral("gone"))));
 
     // One look gives the length and the last change; a name that is no file's gives nothing.
-    const std::optional<platform::FileFacts> facts = system.fileFacts(text);
+    const std::optional<platform::FileFacts> facts = system.fileFacts(text.toUtf8());
     QVERIFY(facts.has_value());
     QCOMPARE(facts->length, 7);
     QCOMPARE(facts->modified, QFileInfo(text).lastModified().toSecsSinceEpoch());
-    for (const QString& none : {dir.filePath(QStringLiteral("gone")), dir.path(), QString(),
-                                empty + QChar(u'\0') + QStringLiteral("x")}) {
-        QVERIFY2(!system.fileFacts(none).has_value(), qPrintable(none));
+    for (const QString& none :
+         {dir.filePath(QStringLiteral("gone")), dir.path(), QString(),
+          empty + QChar(u'\0') + QStringLiteral("x"), dir.filePath(QString(2000, u'x'))}) {
+        QVERIFY2(!system.fileFacts(none.toUtf8()).has_value(), qPrintable(none));
     }
+    // A long path is measured as well as a short one.
+    QVERIFY(system.fileFacts((dir.path() + QString(1000, u'/') + "empty").toUtf8()).has_value());
+}
+
+void TestSystem::fileFactsOfANameThatIsNoUtf8() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    // As another program may name a file: Latin-1 bytes, which are no UTF-8.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9 \xff.txt";
+    FILE* file = std::fopen(name.constData(), "wb");
+    QVERIFY(file != nullptr);
+    std::fputs("12345", file);
+    std::fclose(file);
+    const std::optional<platform::FileFacts> facts = DesktopSystem().fileFacts(name);
+    QVERIFY(facts.has_value());
+    QCOMPARE(facts->length, 5);
+    // Its text, with the replacement characters, names no file.
+    QVERIFY(!DesktopSystem().fileFacts(QString::fromUtf8(name).toUtf8()).has_value());
+#else
+    QSKIP("names are text on this system");
+#endif
 }
 
 void TestSystem::shortDateFollowsTheLocale_data() {
@@ -151,115 +166,6 @@ void TestSystem::fileDateTimeIsDateBlankTime() {
     const platform::DateTimeFormat british(QLocale(QStringLiteral("en_GB")));
     QCOMPARE(british.text(QFileInfo(path).lastModified().toSecsSinceEpoch()),
              QStringLiteral("02/01/26 03:04:05"));
-}
-
-void TestSystem::launchPlans_data() {
-    QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<bool>("hasNotepad");
-    QTest::addColumn<LaunchPlan::Kind>("kind");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("document");
-    using K = LaunchPlan::Kind;
-    const QString path = QStringLiteral("/srv/my bbs/new files.txt");
-    QTest::newRow("notepad found")
-        << "notepad.exe " + path << true << K::RunProgram << QStringList{path} << QString();
-    QTest::newRow("no notepad") << "notepad.exe " + path << false << K::OpenWithDesktop
-                                << QStringList() << path;
-    QTest::newRow("blanks kept") << "notepad.exe  two  " << false << K::OpenWithDesktop
-                                 << QStringList() << " two  ";
-    QTest::newRow("empty path, notepad")
-        << "notepad.exe " << true << K::RunProgram << QStringList() << QString();
-    QTest::newRow("empty path, no notepad")
-        << "notepad.exe " << false << K::Nothing << QStringList() << QString();
-    QTest::newRow("shell words stay text")
-        << "notepad.exe a; rm -rf $HOME `x`" << true << K::RunProgram
-        << QStringList{"a; rm -rf $HOME `x`"} << QString();
-    QTest::newRow("empty line") << "" << true << K::Nothing << QStringList() << QString();
-}
-
-void TestSystem::launchPlans() {
-    QFETCH(QString, commandLine);
-    QFETCH(bool, hasNotepad);
-    QFETCH(LaunchPlan::Kind, kind);
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, document);
-    const LaunchPlan plan = platform::planLaunch(commandLine, [&](const QString& name) {
-        return hasNotepad && name == QLatin1String("notepad.exe")
-                   ? QStringLiteral("/bin/notepad.exe")
-                   : QString();
-    });
-    QCOMPARE(plan.kind, kind);
-    QCOMPARE(plan.arguments, arguments);
-    QCOMPARE(plan.document, document);
-}
-
-void TestSystem::viewerGetsThePathAsOneArgumentWithoutShell() {
-#ifdef Q_OS_UNIX
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("arguments"));
-    const QString viewer = dir.filePath(QStringLiteral("notepad.exe"));
-    QFile script(viewer);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$MORVICK_TEST_OUT.tmp\"\n"
-        "mv \"$MORVICK_TEST_OUT.tmp\" \"$MORVICK_TEST_OUT\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
-    qputenv("MORVICK_TEST_OUT", out.toLocal8Bit());
-
-    const QString target = QStringLiteral("/srv/my bbs/a;b $HOME.txt");
-    DesktopSystem().startProgram(QStringLiteral("notepad.exe ") + target,
-                                 platform::kWindowStyleNormalFocus);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
-    QFile result(out);
-    QVERIFY(result.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromLocal8Bit(result.readAll()), QStringLiteral("1\n") + target + u'\n');
-    qputenv("PATH", oldPath);
-#else
-    QSKIP("the stand-in viewer is a shell script");
-#endif
-}
-
-void TestSystem::failedLaunchesSayWhy_data() {
-    QTest::addColumn<QByteArray>("viewerScript");
-    QTest::addColumn<QString>("because");
-    // The desktop's opener would start on a file that is not there and fail out of sight.
-    QTest::newRow("no viewer, no file") << QByteArray() << "There is no file";
-    QTest::newRow("a viewer that cannot run")
-        << QByteArray("#!/nonexistent/interpreter\n") << "No such file or directory";
-}
-
-void TestSystem::failedLaunchesSayWhy() {
-#ifdef Q_OS_UNIX
-    QFETCH(QByteArray, viewerScript);
-    QFETCH(QString, because);
-    QTemporaryDir dir;
-    const QString viewer = dir.filePath(QStringLiteral("notepad.exe"));
-    if (!viewerScript.isEmpty()) {
-        QFile script(viewer);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(viewerScript);
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit());
-    const QString target = dir.filePath(QStringLiteral("gone away.txt"));
-    QString message;
-    try {
-        DesktopSystem().startProgram(QStringLiteral("notepad.exe ") + target,
-                                     platform::kWindowStyleNormalFocus);
-    } catch (const platform::Error& error) {
-        message = error.message();
-    }
-    qputenv("PATH", oldPath);
-    QVERIFY2(message.contains(because), qPrintable(message));
-    QVERIFY2(message.contains(viewerScript.isEmpty() ? target : viewer), qPrintable(message));
-#else
-    QSKIP("the stand-in viewer is a shell script");
-#endif
 }
 
 void TestSystem::messageBoxes_data() {

@@ -2,7 +2,8 @@
 as the journal appears, while the pass logs, mid-write of the store, at the journal's deletion,
 during the recovery from an earlier kill and at the checkpoint of a WAL. After each kill the
 store passes its integrity check and holds all of the pass or none of it; a following run logs
-every change exactly once.
+every change exactly once. The trace of a whole pass shows every commit on the disk, synced,
+before the program goes on: a crash of the machine itself, which no kill stands for, keeps it.
 
 A kill is aimed by strace: SIGKILL on entering the n-th write (or read) of one file, so the
 kill lands before that write and after every one before it. A few kills come from outside, as
@@ -19,6 +20,7 @@ import signal
 import struct
 import subprocess
 import time
+from collections import namedtuple
 
 from harness import Program, Sandbox, Skip, describe_status, wait_until
 
@@ -49,6 +51,9 @@ class Crashes:
         self.sentinel = None
         self.templates = {}
         self.counts = {}
+        # The first trace of a whole pass in each journal mode, and when the program was asked
+        # to end, on strace's clock.
+        self.pass_traces = {}
 
     # --- the store of 1,000 changes --------------------------------------------------------
 
@@ -99,16 +104,20 @@ class Crashes:
 
     def traced(self):
         """Runs the program to its end under strace, which records every call on the store's
-        files; gives those calls."""
+        files; gives those calls, and the moment the program was asked to end."""
         trace = self.box.path("trace")
         with contextlib.suppress(FileNotFoundError):
             os.unlink(trace)
-        recorder = ["strace", "-f", "-qq", "-y", "-s", "0", "-o", trace,
+        recorder = ["strace", "-f", "-qq", "-ttt", "-y", "-s", "0", "-o", trace,
                     "-e", "trace=pwrite64,pread64,fdatasync,fsync,unlink"]
         with Program(self.program, self.box, "traced", wrapper=recorder) as program:
-            self.pass_done(program)
+            if self.pass_done(program):
+                # A program that syncs its commit does so at once; one that leaves it to the
+                # system has not done it a second later either.
+                time.sleep(1)
+            closing = time.time()
             program.close()
-        return read_trace(trace)
+        return read_trace(trace), closing
 
     def pass_done(self, program):
         """Whether the pass committed, read while the program still runs (so no reader here
@@ -215,7 +224,8 @@ class Crashes:
     def calibrate(self, mode):
         """Counts the pass's writes, its end's writes and a recovery's calls from a trace."""
         self.fresh_store(mode)
-        calls = self.traced()
+        calls, closing = self.traced()
+        self.pass_traces[mode] = (calls, closing)
         counts = {}
         if mode == "DELETE":
             counts["journal"] = count(calls, "pwrite64", "-journal")
@@ -223,7 +233,7 @@ class Crashes:
             # A kill half-way into the store's writes leaves a hot journal: count its recovery.
             self.fresh_store(mode)
             self.killed(Kill("", "", nth=counts["store"] // 2 + 1))
-            calls = self.traced()
+            calls, _ = self.traced()
             counts["recovery"] = count(until(calls, ("unlink", "-journal")), "pwrite64", "")
         else:
             counts["wal"] = count(calls, "pwrite64", "-wal")
@@ -233,7 +243,7 @@ class Crashes:
             self.fresh_store(mode)
             with Program(self.program, self.box, "killed") as program:
                 self.pass_done(program)
-            calls = self.traced()
+            calls, _ = self.traced()
             # Recovery reads the WAL's header, then frame by frame (a page and its 24-byte
             # frame header); a page read later for a query is a page alone.
             frames = {32, int(self.box.scalar("PRAGMA page_size")) + 24}
@@ -241,6 +251,28 @@ class Crashes:
             counts["recovery"] = count(first_write, "pread64", "-wal", sizes=frames)
         self.counts[mode] = counts
         return counts
+
+    # --- every commit synced before the program goes on ------------------------------------
+
+    def synced(self, row, mode):
+        """From the trace of a whole pass: with a rollback journal, the journal is synced before
+        the store is first written, and the store before the journal's deletion commits; with a
+        WAL, every frame written before the program was asked to end is synced by then."""
+        calls, closing = self.pass_traces[mode]
+        commits = [c for c in calls if c.name == "unlink" and c.path.endswith("data.mdb-journal")]
+        wal_writes = [c for c in calls if c.name == "pwrite64" and c.path.endswith("data.mdb-wal")]
+        row.note("the pass's trace: %d calls on the store's files, %d of them syncs; %s"
+                 % (len(calls), sum(c.name in SYNCS for c in calls),
+                    "%d commits by the journal's deletion" % len(commits) if mode == "DELETE"
+                    else "%d WAL writes" % len(wal_writes)))
+        if mode == "DELETE":
+            row.expect(commits, "the pass committed nothing that the trace shows")
+            for problem in unsynced_journal_commits(calls):
+                row.expect(False, problem)
+        else:
+            row.expect(wal_writes, "the pass wrote no WAL that the trace shows")
+            for problem in unsynced_wal_frames(calls, closing):
+                row.expect(False, problem)
 
     def plans(self, mode):
         c = self.counts[mode]
@@ -296,31 +328,79 @@ class Crashes:
         return sorted(chosen)
 
 
-TRACE_LINE = re.compile(r'^\d+\s+(\w+)\((?:\d+<([^>]*)>(?:, ""(?:\.\.\.)?, (\d+))?|"([^"]*)")')
+TRACE_LINE = re.compile(
+    r'^\d+\s+(?:(\d+\.\d+)\s+)?(\w+)\((?:\d+<([^>]*)>(?:, ""(?:\.\.\.)?, (\d+))?|"([^"]*)")')
+SYNCS = ("fsync", "fdatasync")
+
+# One call of a trace: the syscall, the file's path, the bytes it names, and when it began.
+Call = namedtuple("Call", "name path size at")
 
 
 def read_trace(trace):
-    """(syscall, path, bytes) of each call of a trace made with -y -s 0."""
+    """The calls of a trace made with -y -s 0, and -ttt for their moments."""
     calls = []
     with open(trace, errors="replace") as lines:
         for line in lines:
             match = TRACE_LINE.match(line)
             if match:
-                calls.append((match.group(1), match.group(2) or match.group(4), int(match.group(3) or 0)))
+                calls.append(Call(match.group(2), match.group(3) or match.group(5), int(match.group(4) or 0),
+                                  float(match.group(1) or 0)))
     return calls
 
 
 def count(calls, syscall, suffix, sizes=None):
-    return sum(1 for name, path, size in calls if name == syscall and path.endswith("data.mdb" + suffix)
-               and (sizes is None or size in sizes))
+    return sum(1 for c in calls if c.name == syscall and c.path.endswith("data.mdb" + suffix)
+               and (sizes is None or c.size in sizes))
 
 
 def until(calls, *marks):
     """The calls before the first that matches one of the (syscall, suffix) marks."""
-    for i, (name, path, _) in enumerate(calls):
-        if any(name == syscall and path.endswith("data.mdb" + suffix) for syscall, suffix in marks):
+    for i, c in enumerate(calls):
+        if any(c.name == syscall and c.path.endswith("data.mdb" + suffix) for syscall, suffix in marks):
             return calls[:i]
     return calls
+
+
+def unsynced_journal_commits(calls):
+    """What a rollback journal's trace leaves unsynced: the store written while the journal's
+    last writes are not on the disk, or the journal deleted (the commit) while the store's are
+    not."""
+    problems = []
+    journal_dirty = store_dirty = False
+    for c in calls:
+        journal = c.path.endswith("data.mdb-journal")
+        store = c.path.endswith("data.mdb")
+        if c.name == "pwrite64" and journal:
+            journal_dirty = True
+        elif c.name == "pwrite64" and store:
+            if journal_dirty:
+                problems.append("the store was written before the journal's writes were synced")
+            journal_dirty = False  # said once for each run of writes
+            store_dirty = True
+        elif c.name in SYNCS:
+            journal_dirty = journal_dirty and not journal
+            store_dirty = store_dirty and not store
+        elif c.name == "unlink" and journal:
+            if store_dirty:
+                problems.append("a commit deleted the journal before the store's writes were synced")
+            store_dirty = journal_dirty = False
+    return sorted(set(problems))
+
+
+def unsynced_wal_frames(calls, closing):
+    """WAL writes made before the program was asked to end and not synced by then."""
+    last_write = last_sync = None
+    for c in calls:
+        if c.at >= closing or not c.path.endswith("data.mdb-wal"):
+            continue
+        if c.name == "pwrite64":
+            last_write = c
+        elif c.name in SYNCS:
+            last_sync = c
+    if last_write and (last_sync is None or last_sync.at < last_write.at):
+        return ["the WAL's last commit was not synced %.1f s after it was written, when the program was "
+                "asked to end" % (closing - last_write.at)]
+    return []
 
 
 class Inotify:
@@ -361,6 +441,7 @@ def run(program, table):
             counts = crashes.calibrate(mode)
             print("   a pass of %d changes with a %s: %s" % (LINKS, name, ", ".join(
                 "%d %s calls" % (v, k) for k, v in counts.items())), flush=True)
+            table.run("%s: every commit synced before the program goes on" % name, crashes.synced, mode)
             for label, kills in crashes.plans(mode):
                 table.run("%s: %s" % (name, label), crashes.case, mode, kills)
     finally:

@@ -1,8 +1,9 @@
 """A full disk during a pass: the store on a small file system made for the table (a tmpfs of
 1 MiB, mounted as root), filled up to a few free bytes before a pass that logs 300 changes.
-At every level the program lives on with its main window alone, says once on standard error
-why the pass stopped, leaves no journal and a sound store that holds each change with its new
-length or neither; once the space is back, "Update Now" logs every change exactly once.
+At every level the program lives on with its main window alone, says on standard error why the
+pass stopped, once for a pass that stopped and never for one that did not, leaves no journal
+and a sound store that holds each change with its new length or neither; once the space is
+back, "Update Now" logs every change exactly once.
 """
 import errno
 import os
@@ -69,10 +70,13 @@ def level_case(row, program, disk, box, links, template, kib):
             return
         ended = wait_until(lambda: running.pass_reports() or box.scalar(logged) == LINKS, 8)
         reports = running.pass_reports()
+        stopped = box.scalar(logged) != LINKS
         row.note("the pass %s" % (("stopped: " + " | ".join(reports)) if reports else
-                                  "logged all %d changes" % LINKS if ended else "did not end"))
+                                  "logged all %d changes" % LINKS if ended else
+                                  "stopped with %s changes logged and said nothing" % box.scalar(logged)))
         row.expect(running.running(), "the program ended: %s" % running.output()[-300:])
-        row.expect(len(reports) <= 1, "the pass said so %d times" % len(reports))
+        # A pass that stopped says so once; one that logged everything says nothing.
+        row.equal(len(reports), 1 if stopped else 0, "what standard error says of the pass, in lines")
         row.expect(all("full" in line for line in reports), "the cause is not the full disk")
         row.equal([size for _, size in running.windows()], [MAIN_SIZE], "the windows on the screen")
         row.equal(box.leftovers(), [], "what lies beside the store")

@@ -1,5 +1,6 @@
 """Hostile links, one row each: a description or a path that SQL, text encodings or the file
-system make hard, or a "file" that is no file. Each link stands before an ordinary link that
+system make hard, a path that another program stored as bytes that are no UTF-8, or a "file"
+that is no file. Each link stands before an ordinary link that
 changed, so every row also shows that the pass went on past it. A link is either logged
 exactly (its description and path in the log byte for byte, its old length, the new one
 stored) or left alone, and the pass ends either way: nothing hangs.
@@ -79,6 +80,14 @@ def folder(box, name):
     return path, "4096"
 
 
+def latin1_path(box, name):
+    """A file named in Latin-1 by another program, which stores the name's bytes as they are."""
+    path = os.path.join(box.files, name).encode() + b" caf\xe9 \xff.txt"
+    with open(path, "wb") as out:
+        out.write(b"x" * 13)
+    return path, "2"
+
+
 def nul_in_path(box, name):
     path, dato = ordinary()(box, name)
     return path + "\0.hidden", dato
@@ -103,6 +112,7 @@ ROWS = [
     ("a symlink loop", "Loop", symlink_loop, "left alone", None),
     ("a folder", "Folder", folder, "left alone", None),
     ("a NUL in the path", "NUL path", nul_in_path, "left alone", None),
+    ("a path in bytes that are no UTF-8", "Latin-1 path", latin1_path, "logged", None),
     ("a file without read permission, as an ordinary user", "Unreadable", unreadable, "logged", NOBODY),
     ("a sparse file over 2 GiB", "Sparse", sparse, "logged", None),
     ("a 4,000-character path", "Long path", long_path(4000), "logged", None),
@@ -114,7 +124,9 @@ def case(row, executable, desc, make, expected, user, name="hostile.txt"):
     with Sandbox("hostile") as box:
         path, dato = make(box, name)
         control = box.file("control.txt", 6)
-        box.make_store([(desc, path, dato), (CONTROL, control, "1")])
+        box.make_store([(desc, "", dato), (CONTROL, control, "1")])
+        # Stored as text, but of the bytes as they are: another program need not write UTF-8.
+        box.query("UPDATE link SET path = CAST(? AS TEXT) WHERE Desc = ?", (encoded(path), desc))
         env = box.hand_to_nobody() if user == NOBODY else {}
         row.note("a link of %d characters (%d bytes) of description to %s"
                  % (len(desc), len(desc.encode()), describe(path)))
@@ -134,9 +146,12 @@ def case(row, executable, desc, make, expected, user, name="hostile.txt"):
         row.equal(after[:2] + after[3:], before[:2] + before[3:], "the link's description, path and date")
         if expected == "logged":
             length = str(os.path.getsize(path))
-            row.equal(logged, [(hexed(desc), hexed(path), dato)], "the log")
+            # The log holds the path as the program reads it: bytes that are no UTF-8 each
+            # read as a replacement character.
+            shown = encoded(path).decode("utf-8", errors="replace")
+            row.equal(logged, [(hexed(desc), hexed(shown), dato)], "the log")
             row.equal(after[2], length, "the stored length")
-            if logged == [(hexed(desc), hexed(path), dato)]:
+            if logged == [(hexed(desc), hexed(shown), dato)]:
                 row.note("logged exactly once, from %s to %s bytes" % (dato, length))
         else:
             row.equal(logged, [], "the log")
@@ -155,8 +170,13 @@ def hexed(value):
     return value.encode("utf-8").hex().upper()
 
 
+def encoded(path):
+    return path if isinstance(path, bytes) else path.encode("utf-8", errors="surrogatepass")
+
+
 def describe(path):
-    shown = path.encode("unicode_escape").decode()
+    shown = path.decode("ascii", errors="backslashreplace") if isinstance(path, bytes) else \
+        path.encode("unicode_escape").decode()
     return "%s (%d characters)" % (shown[:60] + "..." if len(shown) > 60 else shown, len(path))
 
 

@@ -46,12 +46,12 @@ public:
     QString fileDateTime(const QString& path) override {
         return platform::fileDateTime(path, dateTimeFormat);
     }
-    std::optional<platform::FileFacts> fileFacts(const QString& path) override {
+    std::optional<platform::FileFacts> fileFacts(QByteArrayView storedPath) override {
         if (beforeFileLength) {
             const std::lock_guard oneAtATime(m_measuring);
-            beforeFileLength(path);
+            beforeFileLength(QString::fromUtf8(storedPath));
         }
-        return platform::fileFacts(path);
+        return platform::fileFacts(storedPath);
     }
     QString dateTimeText(qint64 modified) override { return dateTimeFormat.text(modified); }
     void beep() override {

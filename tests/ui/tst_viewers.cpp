@@ -337,11 +337,19 @@ void TestViewers::clickShowsThePathOfTheRowClicked() {
     program.add(window, QStringLiteral("Same"), QStringLiteral("/bbs/first.txt"));
     program.add(window, QStringLiteral("Same"), QStringLiteral("/bbs/second.txt"));
     program.add(window, QString(), QStringLiteral("/bbs/no description.txt"));
+    // Another program stored Latin-1 bytes, which are no UTF-8: they show as replacements.
+    const QString table = window == names::allLinks ? "link" : "updates";
+    program.store.exec(table, QStringLiteral("INSERT INTO %1 VALUES ('Caf' || CAST(X'e9' AS TEXT), "
+                                             "'/bbs/caf' || CAST(X'e9ff' AS TEXT) || '.txt', '1', "
+                                             "'21/12/26 10:00:00')")
+                                  .arg(table));
     program.open(window);
     QVERIFY(!program.viewButton(window)->isEnabled());
-    const QStringList expected = {"/bbs/second.txt", "/bbs/no description.txt", "/bbs/first.txt"};
-    const int rows[] = {1, 2, 0};
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(program.entries(window).last(), QStringLiteral("Caf\uFFFD"));
+    const QStringList expected = {"/bbs/second.txt", "/bbs/no description.txt", "/bbs/first.txt",
+                                  QStringLiteral("/bbs/caf\uFFFD\uFFFD.txt")};
+    const int rows[] = {1, 2, 0, 3};
+    for (int i = 0; i < 4; ++i) {
         program.choose(window, rows[i]);
         QCOMPARE(program.pathBox(window)->text(), expected[i]);
         QVERIFY(program.viewButton(window)->isEnabled());

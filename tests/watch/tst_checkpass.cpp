@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <cstdio>
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
@@ -143,6 +144,7 @@ private slots:
     void windowsRepaintWhileThePassWaits();
     void passAskedForInsideAPassDoesNothing();
     void damagedStoreIsToldOnce();
+    void pathThatIsNoUtf8IsMeasuredByItsBytes();
 };
 
 void TestCheckPass::logsEachChangedFileOnce_data() {
@@ -737,6 +739,35 @@ void TestCheckPass::damagedStoreIsToldOnce() {
     other.exec("BEGIN IMMEDIATE");
     held.pass();
     QVERIFY(held.window.damage.isEmpty());
+}
+
+void TestCheckPass::pathThatIsNoUtf8IsMeasuredByItsBytes() {
+#ifdef Q_OS_UNIX
+    StoreFixture store;
+    // Another program named the file in Latin-1 and stored the name as the bytes it had.
+    const std::string path = QFile::encodeName(store.folder()).toStdString() + "/caf\xe9.txt";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    QVERIFY(file != nullptr);
+    std::fputs("123456789", file);
+    std::fclose(file);
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement insert(other, "INSERT INTO link VALUES ('Latin-1', ?, '4', '')");
+    insert.bind(1, path);
+    insert.exec();
+
+    Watch watch(store);
+    watch.pass();
+    SQLite::Statement link(other, "SELECT path = ?, dato FROM link");
+    link.bind(1, path);
+    QVERIFY(link.executeStep());
+    QCOMPARE(link.getColumn(0).getInt(), 1);  // the name's bytes stay as they were
+    QCOMPARE(QString::fromStdString(link.getColumn(1).getString()), QStringLiteral("9"));
+    QCOMPARE(
+        store.rows(QStringLiteral("updates"), {QStringLiteral("desc"), QStringLiteral("dato")}),
+        (std::vector<Row>{{QStringLiteral("Latin-1"), QStringLiteral("4")}}));
+#else
+    QSKIP("names are text on this system");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCheckPass)

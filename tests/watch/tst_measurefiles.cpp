@@ -18,7 +18,8 @@ namespace {
 // by name, from whichever thread takes it.
 class NamedFiles : public testsupport::FakeSystem {
 public:
-    std::optional<FileFacts> fileFacts(const QString& path) override {
+    std::optional<FileFacts> fileFacts(QByteArrayView storedPath) override {
+        const QString path = QString::fromUtf8(storedPath);
         {
             const std::lock_guard guard(m_guard);
             m_looked.push_back(path);

@@ -1,17 +1,14 @@
 #include "platform/system/DesktopSystem.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTime>
-#include <QUrl>
 
 #include "platform/Error.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/LaunchPlan.h"
+#include "platform/system/TextViewer.h"
 
 namespace platform {
 
@@ -29,8 +26,8 @@ QString DesktopSystem::fileDateTime(const QString& path) {
     return platform::fileDateTime(path, m_dateTimeFormat);
 }
 
-std::optional<FileFacts> DesktopSystem::fileFacts(const QString& path) {
-    return platform::fileFacts(path);
+std::optional<FileFacts> DesktopSystem::fileFacts(QByteArrayView storedPath) {
+    return platform::fileFacts(storedPath);
 }
 
 QString DesktopSystem::dateTimeText(qint64 modified) {
@@ -50,25 +47,18 @@ void DesktopSystem::startProgram(const QString& commandLine, int /*windowStyle*/
     const LaunchPlan plan = planLaunch(
         commandLine, [](const QString& name) { return QStandardPaths::findExecutable(name); });
     switch (plan.kind) {
-        case LaunchPlan::Kind::RunProgram: {
-            QProcess process;
-            process.setProgram(plan.program);
-            process.setArguments(plan.arguments);
-            if (!process.startDetached()) {
-                throw Error(QStringLiteral("Cannot start %1: %2.")
-                                .arg(plan.program, process.errorString()));
+        case LaunchPlan::Kind::RunProgram:
+            startDetached(plan.program, plan.arguments);
+            return;
+        case LaunchPlan::Kind::ViewText: {
+            const QString file = plan.document.isEmpty() ? QString() : fileToView(plan.document);
+            if (plan.program.isEmpty()) {
+                viewAsText(file);
+            } else {
+                startDetached(plan.program, plan.arguments);
             }
             return;
         }
-        case LaunchPlan::Kind::OpenWithDesktop:
-            // The desktop's opener runs on its own and tells nobody of a file it cannot find.
-            if (!QFileInfo::exists(plan.document)) {
-                throw Error(QStringLiteral("There is no file \"%1\".").arg(plan.document));
-            }
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(plan.document))) {
-                throw Error(QStringLiteral("No application opens \"%1\".").arg(plan.document));
-            }
-            return;
         case LaunchPlan::Kind::Nothing:
             break;
     }

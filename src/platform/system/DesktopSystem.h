@@ -16,7 +16,7 @@ public:
     QString timeOfDay() override;
     qint64 fileLength(const QString& path) override;
     QString fileDateTime(const QString& path) override;
-    std::optional<FileFacts> fileFacts(const QString& path) override;
+    std::optional<FileFacts> fileFacts(QByteArrayView storedPath) override;
     QString dateTimeText(qint64 modified) override;
     void beep() override;
     void pauseBeeps() override;

@@ -7,10 +7,12 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 #endif
 
 #include "platform/Error.h"
@@ -20,30 +22,43 @@ namespace platform {
 #ifdef Q_OS_UNIX
 namespace {
 
-// stat() of a path, encoded on the stack where it is short: the check pass measures every
-// link this way.
+constexpr qsizetype kShortName = 512;
+
+// stat() of a name that ends in a NUL at the given length.
+int statName(const char* name, std::size_t length, struct stat& facts) {
+    if (length == 0 || std::memchr(name, '\0', length) != nullptr) {
+        errno = ENOENT;  // no file's name is empty or holds a NUL
+        return -1;
+    }
+    return ::stat(name, &facts);
+}
+
+// stat() of a name's bytes, copied on the stack where they are short: the check pass measures
+// every link this way.
+int statBytes(QByteArrayView path, struct stat& facts) {
+    const auto length = static_cast<std::size_t>(path.size());
+    std::array<char, 3 * kShortName + 1> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    if (length < buffer.size()) {
+        std::copy_n(path.data(), length, buffer.data());  // an empty view may have no data
+        buffer[length] = '\0';
+        return statName(buffer.data(), length, facts);
+    }
+    const std::string longName(path.data(), length);
+    return statName(longName.c_str(), length, facts);
+}
+
+// stat() of a path, encoded on the stack where it is short.
 int statPath(const QString& path, struct stat& facts) {
-    constexpr qsizetype kShortName = 512;
     // Three bytes of UTF-8 at most for each UTF-16 unit.
     std::array<char, 3 * kShortName + 1> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    QByteArray longName;
-    const char* name = buffer.data();
-    std::size_t length = 0;
     if (path.size() < kShortName) {
         QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         char* end = encoder.appendToBuffer(buffer.data(), path);
         *end = '\0';
-        length = static_cast<std::size_t>(end - buffer.data());
-    } else {
-        longName = QFile::encodeName(path);
-        name = longName.constData();
-        length = static_cast<std::size_t>(longName.size());
+        return statName(buffer.data(), static_cast<std::size_t>(end - buffer.data()), facts);
     }
-    if (std::memchr(name, '\0', length) != nullptr) {
-        errno = ENOENT;  // no file's name holds a NUL
-        return -1;
-    }
-    return ::stat(name, &facts);
+    const QByteArray longName = QFile::encodeName(path);
+    return statName(longName.constData(), static_cast<std::size_t>(longName.size()), facts);
 }
 
 }  // namespace
@@ -58,25 +73,46 @@ struct Look {
     int error = 0;
 };
 
-Look look(const QString& path) {
 #ifdef Q_OS_UNIX
-    struct stat facts {};
-    if (path.isEmpty() || statPath(path, facts) != 0) {
-        return {std::nullopt, path.isEmpty() ? ENOENT : errno};
+Look lookAt(int statResult, const struct stat& facts) {
+    if (statResult != 0) {
+        return {std::nullopt, errno};
     }
     if (!S_ISREG(facts.st_mode)) {
         return {};
     }
     return {FileFacts{static_cast<qint64>(facts.st_size), static_cast<qint64>(facts.st_mtime)}};
+}
 #else
+Look lookAt(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists()) {
+    if (path.isEmpty() || path.contains(QChar(u'\0')) || !info.exists()) {
         return {std::nullopt, ENOENT};
     }
     if (!info.isFile()) {
         return {};
     }
     return {FileFacts{info.size(), info.lastModified().toSecsSinceEpoch()}};
+}
+#endif
+
+Look look(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat facts {};
+    const int result = statPath(path, facts);
+    return lookAt(result, facts);
+#else
+    return lookAt(path);
+#endif
+}
+
+Look look(QByteArrayView path) {
+#ifdef Q_OS_UNIX
+    struct stat facts {};
+    const int result = statBytes(path, facts);
+    return lookAt(result, facts);
+#else
+    return lookAt(QString::fromUtf8(path));
 #endif
 }
 
@@ -95,8 +131,8 @@ FileFacts factsOrFailure(const QString& path, const char* what) {
 
 }  // namespace
 
-std::optional<FileFacts> fileFacts(const QString& path) {
-    return look(path).facts;
+std::optional<FileFacts> fileFacts(QByteArrayView storedPath) {
+    return look(storedPath).facts;
 }
 
 qint64 fileLength(const QString& path) {

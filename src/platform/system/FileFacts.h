@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -13,9 +14,10 @@ struct FileFacts {
     qint64 modified = 0;  // seconds since 1970-01-01 UTC
 };
 
-// Both from one look; empty when the file is missing or is not a file. It makes no message
-// and keeps no state, so many threads may look at files side by side.
-std::optional<FileFacts> fileFacts(const QString& path);
+// Both from one look; empty when the file is missing or is not a file. The path is its bytes
+// as stored, UTF-8 as a rule: on systems whose names are bytes, any bytes name the file they
+// spell. It makes no message and keeps no state, so many threads may look at files side by side.
+std::optional<FileFacts> fileFacts(QByteArrayView storedPath);
 
 // The length of a file in bytes; throws platform::Error when it is missing or not a file.
 qint64 fileLength(const QString& path);

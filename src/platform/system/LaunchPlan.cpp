@@ -21,19 +21,23 @@ LaunchPlan planLaunch(const QString& commandLine, const ExecutableFinder& findEx
         return plan;
     }
     const QString found = findExecutable(program);
-    if (!found.isEmpty()) {
+    if (isTextViewer(program)) {
+        plan.kind = LaunchPlan::Kind::ViewText;
+        plan.document = argument;
+    } else if (!found.isEmpty()) {
         plan.kind = LaunchPlan::Kind::RunProgram;
-        plan.program = found;
-        if (!argument.isEmpty()) {
-            plan.arguments << argument;
-        }
+    } else {
         return plan;
     }
-    if (isTextViewer(program) && !argument.isEmpty()) {
-        plan.kind = LaunchPlan::Kind::OpenWithDesktop;
-        plan.document = argument;
+    plan.program = found;
+    if (!argument.isEmpty() && !found.isEmpty()) {
+        plan.arguments << (isTextViewer(program) ? notAnOption(argument) : argument);
     }
     return plan;
+}
+
+QString notAnOption(const QString& path) {
+    return path.startsWith(u'-') ? QStringLiteral("./") + path : path;
 }
 
 }  // namespace platform

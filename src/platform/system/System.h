@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -31,9 +32,11 @@ public:
     virtual qint64 fileLength(const QString& path) = 0;
     // The file's date and time of last change: an 8-character date, a blank, "hh:mm:ss".
     virtual QString fileDateTime(const QString& path) = 0;
-    // The length and the last change from one look; empty for a missing file. Safe to call
-    // from several threads at once: a check pass looks at many files side by side.
-    virtual std::optional<FileFacts> fileFacts(const QString& path) = 0;
+    // The length and the last change from one look; empty for a missing file. The path is
+    // given by its bytes as the store keeps them: UTF-8 as a rule, but whatever another program
+    // wrote there names its file all the same. Safe to call from several threads at once: a
+    // check pass looks at many files side by side.
+    virtual std::optional<FileFacts> fileFacts(QByteArrayView storedPath) = 0;
     // A last change of fileFacts as fileDateTime writes it.
     virtual QString dateTimeText(qint64 modified) = 0;
     // Queued: beeps asked for in a row are each heard, and the caller never waits.
