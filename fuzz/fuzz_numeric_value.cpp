@@ -35,6 +35,13 @@ void storedCode(FuzzedDataProvider& input) {
     // Blanks, a sign and a fraction after it read as they do for a short code.
     check(store::numericValue(QStringLiteral(" -") + code) == -value);
     check(store::numericValue(code + QStringLiteral(".5x")) >= value);
+    // What Save writes back of any code read is decimal digits, never a word such as "inf",
+    // and reads back as the code, or as the largest value held where the code is larger.
+    const QString written = store::decimalText(value);
+    for (const QChar c : written) {
+        check((c >= u'0' && c <= u'9') || c == u'.');
+    }
+    check(store::numericValue(written) == std::min(value, std::numeric_limits<double>::max()));
     // A code that a double holds exactly reads as itself, and its digits written back, as the
     // store keeps a number, read as the same value.
     if (value <= static_cast<double>(qint64(1) << 53)) {
