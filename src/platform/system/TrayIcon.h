@@ -21,7 +21,7 @@ public:
     void show() { m_tray.show(); }
     void setUpdatesWaiting(bool waiting);
 
-    const QSystemTrayIcon& tray() const { return m_tray; }
+    QSystemTrayIcon& tray() { return m_tray; }
     QMenu& menu() { return m_menu; }
 
 private:
