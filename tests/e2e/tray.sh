@@ -59,7 +59,9 @@ until [ "$(shown)" -gt "$before" ]; do
     [ $SECONDS -le $deadline ] || { echo "the tray icon's menu did not open" >&2; exit 1; }
     sleep 0.1
 done
-on_display xdotool key Down Down Return
+on_display xdotool key Down Down
+# The program ends on this key, and its screen with it, maybe before xdotool has let go of it.
+on_display xdotool key Return || true
 wait_for_exit
 [ "$status" = "0" ] || { echo "the program ended with status $status" >&2; cat "$work/program.log" >&2; exit 1; }
 echo "the tray icon marked the new updates, brought back the minimised window and ended the program"
