@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev qt6-wayland libgl-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libcanberra-dev sound-theme-freedesktop
   libglib2.0-dev
@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool faketime python3 procps strace
   desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus-daemon
+  dunst trayer weston imagemagick
   clang libclang-rt-dev
 )
 

@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "platform/system/Autostart.h"
 #include "store/Store.h"
 
 int main(int argc, char* argv[]) {
@@ -22,6 +23,19 @@ int main(int argc, char* argv[]) {
         return *line.exitStatus;
     }
 
+    if (line.autostart) {
+        const platform::AutostartOutcome outcome =
+            platform::setAutostart(QStringLiteral("example.taskerel.MorvickViewer"),
+                                   QCoreApplication::applicationName(), *line.autostart);
+        std::fputs((outcome.message + u'\n').toLocal8Bit().constData(),
+                   outcome.done ? stdout : stderr);
+        return outcome.done ? 0 : 1;
+    }
+
     QApplication application(argc, argv);
-    return app::run(application, store::storePath());
+    return app::run(
+        application,
+        app::Start{.storePath = line.storePath.isEmpty() ? store::storePath() : line.storePath,
+                   .minimized = line.minimized,
+                   .newInstance = line.newInstance});
 }

@@ -111,6 +111,8 @@ void logChanges(MainRecordsets& records, CheckState& state, platform::System& sy
                          system.dateTimeText(modified[static_cast<std::size_t>(i - 1)]));
         updates.Update();
 
+        state.loggedSinceAlert.append(links.field(field::Desc));
+
         links.Edit();
         links.setField(field::dato, store::numberText(*current));
         links.Update();
@@ -149,6 +151,7 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
     bool alert = false;
     bool reported = false;
     QString damage;
+    const qsizetype loggedBefore = state.loggedSinceAlert.size();
     try {
         // Another program that holds the store keeps this waiting, and the windows painting.
         db.beginImmediate();
@@ -204,6 +207,7 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
             if (alert) {
                 state.UpdatesFound = 2;
             }
+            state.loggedSinceAlert.resize(loggedBefore);
             return {false, isDamage(error) ? error.message() : damage};
         }
     }
@@ -266,6 +270,7 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
         reportFailure(error);
         // Without the options there is no alert to give; the flag is saved all the same.
     }
+    window.updatesAlerted(std::exchange(state.loggedSinceAlert, {}));
 }
 
 }  // namespace watch

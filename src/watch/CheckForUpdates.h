@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "store/SlotArray.h"
@@ -34,6 +35,9 @@ public:
     // The store itself is damaged, so no pass can do its work until it is mended: the
     // operator is told, once.
     virtual void storeIsDamaged(const QString& reason) = 0;
+    // An alert was raised for the updates logged since the one before, by their descriptions
+    // in the order logged; called after the beeps and the restore the options ask for.
+    virtual void updatesAlerted(const QStringList& descriptions) { Q_UNUSED(descriptions); }
 };
 
 // The main window's state that the pass keeps between runs.
@@ -44,6 +48,8 @@ struct CheckState {
     store::SlotArray<std::optional<qint64>> CurrentSize;
     // 2 once a change has been logged, until an alert has been raised for it.
     int UpdatesFound = 1;
+    // The descriptions of the updates logged and saved since the last alert.
+    QStringList loggedSinceAlert;
     // The scratch text the pause between beep pairs writes to.
     QString Text16;
     // True while a pass runs: one asked for inside it does nothing, as the running one

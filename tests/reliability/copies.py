@@ -76,7 +76,8 @@ def pass_of(program, store, row):
 
 
 def start(executable, box, name):
-    return Program(executable, box, name).start()
+    # Two copies on one store: the second would otherwise hand over to the first and end.
+    return Program(executable, box, name, arguments=["--new-instance"]).start()
 
 
 def finish(row, *programs):

@@ -306,8 +306,10 @@ def wait_until(condition, seconds, step=0.05):
 class Program:
     """The real program on the sandbox's store, in a process group of its own."""
 
-    def __init__(self, executable, sandbox, name="program", wrapper=(), user=None, env=None):
+    def __init__(self, executable, sandbox, name="program", wrapper=(), user=None, env=None,
+                 arguments=()):
         self.executable = executable
+        self.arguments = list(arguments)
         self.sandbox = sandbox
         self.name = name
         self.wrapper = list(wrapper)
@@ -323,7 +325,7 @@ class Program:
         if self.user is not None and os.geteuid() == 0:
             options = dict(user=self.user, group=self.user, extra_groups=[])
         self.process = subprocess.Popen(
-            self.wrapper + [self.executable], env=self.sandbox.env(**self.extra_env),
+            self.wrapper + [self.executable] + self.arguments, env=self.sandbox.env(**self.extra_env),
             stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
             cwd=self.sandbox.root, **options)
         log.close()

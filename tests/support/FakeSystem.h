@@ -35,6 +35,16 @@ public:
     // Runs before each file is measured, as another program may act at any moment. A pass
     // measures on several threads at once; the fake runs it for one file at a time.
     std::function<void(const QString& path)> beforeFileLength;
+    struct Notification {
+        QString summary;
+        QString body;
+    };
+    // Each shown in place of the one before; the last is the one on screen.
+    QList<Notification> notifications;
+    QList<QWidget*> attentionRequests;
+    // The tray icon's marked form, as last set.
+    bool updatesWaiting = false;
+    platform::DesktopRequests desktop;
 
     QString timeOfDay() override { return time; }
     qint64 fileLength(const QString& path) override {
@@ -75,6 +85,15 @@ public:
         }
         return code == platform::msgbox::kExclamationYesNo ? platform::msgbox::kAnswerNo
                                                            : platform::msgbox::kAnswerOk;
+    }
+
+    void notify(const QString& summary, const QString& body) override {
+        notifications.append({summary, body});
+    }
+    void requestAttention(QWidget& window) override { attentionRequests.append(&window); }
+    void showUpdatesWaiting(bool waiting) override { updatesWaiting = waiting; }
+    void takeDesktopRequests(platform::DesktopRequests requests) override {
+        desktop = std::move(requests);
     }
 
 private:

@@ -9,10 +9,12 @@
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/HandlerScope.h"
 #include "support/FakeSystem.h"
 #include "support/QueuedInput.h"
 #include "support/StoreFixture.h"
 #include "ui/WindowNames.h"
+#include "ui/main/DesktopAnswers.h"
 #include "ui/main/MainWindow.h"
 
 using platform::forms::Form;
@@ -117,6 +119,7 @@ private slots:
     void updateNowRunsAPassEachTime();
     void scanModeMinimisesAndTheWatchGoesOn();
     void popUpRestoresTheMinimisedWindow();
+    void exitEndsWithoutUnloading_data();
     void exitEndsWithoutUnloading();
     void closeBoxUnloadsAndEndsTheProgram();
     void windowButtonsWaitForTheirWindows();
@@ -127,6 +130,14 @@ private slots:
     void windowPaintsWhileAPassWaits_data();
     void windowPaintsWhileAPassWaits();
     void clickDuringAPassIsHandledOnceAfterIt();
+    void alertReachesTheDesktop_data();
+    void alertReachesTheDesktop();
+    void attentionOnlyWhileNoWindowIsActive();
+    void trayFollowsTheFlag();
+    void desktopViewUpdatesFromEveryWindow_data();
+    void desktopViewUpdatesFromEveryWindow();
+    void desktopViewUpdatesInsideAHandlerOnlyShows();
+    void desktopShowsTheCurrentWindow();
 };
 
 void TestMainWindow::windowAsLoaded() {
@@ -323,12 +334,26 @@ void TestMainWindow::popUpRestoresTheMinimisedWindow() {
     QCOMPARE(program.system.beeps, 6);
 }
 
+void TestMainWindow::exitEndsWithoutUnloading_data() {
+    QTest::addColumn<bool>("fromTray");
+    QTest::newRow("Exit") << false;
+    QTest::newRow("the tray's Exit") << true;
+}
+
 void TestMainWindow::exitEndsWithoutUnloading() {
+    QFETCH(bool, fromTray);
     Program program(true);
+    program.system.takeDesktopRequests(ui::desktopRequests(program.windows));
     MainWindow* main = program.start();
     program.button(QStringLiteral("Command1"))->click();  // another window is loaded too
     main->show();
-    QTimer::singleShot(0, main, [&] { program.button(QStringLiteral("Command12"))->click(); });
+    QTimer::singleShot(0, main, [&] {
+        if (fromTray) {
+            program.system.desktop.exitProgram();
+        } else {
+            program.button(QStringLiteral("Command12"))->click();
+        }
+    });
     QTimer standIn;
     connect(&standIn, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     standIn.start(5000);
@@ -518,6 +543,153 @@ void TestMainWindow::clickDuringAPassIsHandledOnceAfterIt() {
     QCOMPARE(passes, 2);
     QTest::qWait(100);
     QCOMPARE(passes, 2);
+}
+
+void TestMainWindow::alertReachesTheDesktop_data() {
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("one") << QStringList{"Board news"} << "1 update logged:\nBoard news";
+    QTest::newRow("three") << QStringList{"A", "B", "C"} << "3 updates logged:\nA\nB\nC";
+    QTest::newRow("five") << QStringList{"A", "B", "C", "D", "E"}
+                          << "5 updates logged:\nA\nB\nC\nand 2 more";
+    QTest::newRow("long, on two lines")
+        << QStringList{"Two\nlines " + QString(90, u'x')}
+        << "1 update logged:\nTwo lines " + QString(69, u'x') + QChar(0x2026);
+}
+
+void TestMainWindow::alertReachesTheDesktop() {
+    QFETCH(QStringList, descriptions);
+    QFETCH(QString, body);
+    Program program;
+    // The options ask for nothing: the desktop hears of the alert all the same.
+    program.store.setOption(QStringLiteral("pou"), QStringLiteral("2"));
+    program.store.setOption(QStringLiteral("bou"), QStringLiteral("2"));
+    for (qsizetype i = 0; i < descriptions.size(); ++i) {
+        program.store.addLink(descriptions[i],
+                              program.store.makeFile(QStringLiteral("%1.txt").arg(i), 2),
+                              QStringLiteral("0"));
+    }
+    program.start();
+    program.tick(QStringLiteral("Timer3"));
+    QCOMPARE(program.system.notifications.size(), 1);
+    QCOMPARE(program.system.notifications.front().summary, QStringLiteral("New Updates"));
+    QCOMPARE(program.system.notifications.front().body, body);
+    QVERIFY(program.system.updatesWaiting);
+    QCOMPARE(program.system.beeps, 0);
+
+    // A pass that logs nothing tells the desktop nothing.
+    program.button(QStringLiteral("Command4"))->click();
+    QCOMPARE(program.system.notifications.size(), 1);
+}
+
+void TestMainWindow::attentionOnlyWhileNoWindowIsActive() {
+    Program program(true);
+    const QString path = program.store.makeFile(QStringLiteral("l.txt"), 2);
+    program.store.addLink(QStringLiteral("L"), path, QStringLiteral("0"));
+    MainWindow* main = program.start();
+    QApplication::setActiveWindow(main);
+    main->CheckForUpdates();
+    QCOMPARE(program.system.notifications.size(), 1);
+    QVERIFY(program.system.attentionRequests.isEmpty());
+
+    program.store.makeFile(QStringLiteral("l.txt"), 3);
+    QApplication::setActiveWindow(nullptr);
+    main->CheckForUpdates();
+    QCOMPARE(program.system.attentionRequests, QList<QWidget*>{main});
+
+    // Hidden behind another window, the main window lets that one ask.
+    program.button(QStringLiteral("Command1"))->click();
+    program.store.makeFile(QStringLiteral("l.txt"), 4);
+    QApplication::setActiveWindow(nullptr);
+    main->CheckForUpdates();
+    QCOMPARE(program.system.attentionRequests.size(), 2);
+    QCOMPARE(program.system.attentionRequests.back(),
+             program.windows.loaded(ui::windows::allLinks));
+}
+
+void TestMainWindow::trayFollowsTheFlag() {
+    Program program;
+    program.start();
+    program.tick(QStringLiteral("Timer4"));
+    QVERIFY(!program.system.updatesWaiting);
+    // Another program marks the updates new, and later seen.
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
+    program.tick(QStringLiteral("Timer4"));
+    QVERIFY(program.system.updatesWaiting);
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '1'"));
+    program.tick(QStringLiteral("Timer4"));
+    QVERIFY(!program.system.updatesWaiting);
+}
+
+void TestMainWindow::desktopViewUpdatesFromEveryWindow_data() {
+    QTest::addColumn<QString>("button");  // what the operator pressed before; empty: nothing
+    QTest::addColumn<QString>("shown");   // the window shown then
+    QTest::newRow("main window") << "" << ui::windows::main;
+    QTest::newRow("minimised main window") << "Command8" << ui::windows::main;
+    QTest::newRow("All Links") << "Command1" << ui::windows::allLinks;
+    QTest::newRow("Updates") << "Command2" << ui::windows::updates;
+    QTest::newRow("Help") << "Command7" << ui::windows::help;
+    QTest::newRow("Link Menu") << "Command3" << ui::windows::linkMenu;
+    QTest::newRow("settings") << "Command9" << ui::windows::config;
+}
+
+void TestMainWindow::desktopViewUpdatesFromEveryWindow() {
+    QFETCH(QString, button);
+    QFETCH(QString, shown);
+    Program program(true);
+    program.start();
+    if (!button.isEmpty()) {
+        program.button(button)->click();
+    }
+    QCOMPARE(ui::currentWindow(program.windows), program.windows.loaded(shown));
+    Form* before = program.windows.loaded(shown);
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
+
+    ui::desktopRequests(program.windows).viewUpdates();
+    flushDeletes();
+    QCOMPARE(program.ny(), QStringLiteral("1"));
+    Form* updates = program.windows.loaded(ui::windows::updates);
+    QVERIFY(updates != nullptr && updates->isVisible());
+    QVERIFY(!program.mainShownAtProbeLoad);
+    QVERIFY(program.main() != nullptr && !program.main()->isVisible());
+    // The window left behind went as its close box would have taken it.
+    if (shown != ui::windows::main) {
+        QVERIFY(program.windows.loaded(shown) != before);
+    }
+    QCOMPARE(ui::currentWindow(program.windows), updates);
+}
+
+void TestMainWindow::desktopViewUpdatesInsideAHandlerOnlyShows() {
+    Program program(true);
+    MainWindow* main = program.start();
+    program.button(QStringLiteral("Command8"))->click();
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
+    {
+        const platform::forms::HandlerScope running;
+        ui::viewUpdates(program.windows);
+    }
+    QCOMPARE(program.ny(), QStringLiteral("2"));
+    QVERIFY(!program.windows.isLoaded(ui::windows::updates));
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->isWindowMinimised());
+}
+
+void TestMainWindow::desktopShowsTheCurrentWindow() {
+    Program program(true);
+    program.system.takeDesktopRequests(ui::desktopRequests(program.windows));
+    MainWindow* main = program.start();
+    program.button(QStringLiteral("Command8"))->click();
+    program.system.desktop.showCurrentWindow();
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->isWindowMinimised());
+
+    program.button(QStringLiteral("Command1"))->click();
+    Form* allLinks = program.windows.loaded(ui::windows::allLinks);
+    allLinks->setWindowStateMinimised();
+    program.system.desktop.showCurrentWindow();
+    QVERIFY(allLinks->isVisible());
+    QVERIFY(!allLinks->isWindowMinimised());
+    QVERIFY(!main->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -25,7 +25,10 @@ public:
     // Runs in each repaint, as a window's own handlers would if they were let in.
     std::function<void()> whileRepainting;
     QStringList damage;
+    // The descriptions each alert was raised for.
+    QList<QStringList> alerts;
     void setWindowStateNormal() override { ++restores; }
+    void updatesAlerted(const QStringList& descriptions) override { alerts << descriptions; }
     void storeIsDamaged(const QString& reason) override { damage << reason; }
     void keepPainting() override {
         ++repaints;
@@ -133,6 +136,7 @@ private slots:
     void emptyLinkTableChangesNothing();
     void failedSaveKeepsWhatWasSavedBefore();
     void failedRefreshIsLoggedAgainAndMisleadsNoOtherLink();
+    void refusedCommitNamesNoUpdateTwice();
     void fileOverTwoGigabytesIsMeasured();
     void anotherProgramsChangeIsTakenByThePass_data();
     void anotherProgramsChangeIsTakenByThePass();
@@ -198,6 +202,11 @@ void TestCheckPass::logsEachChangedFileOnce() {
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
     QCOMPARE(watch.state.UpdatesFound, 1);
     QCOMPARE(testsupport::integrityCheck(store.db()), QStringLiteral("ok"));
+    QStringList alerted{QStringLiteral("Before"), QStringLiteral("After")};
+    if (logged) {
+        alerted.insert(1, QStringLiteral("Tested"));
+    }
+    QCOMPARE(watch.window.alerts, QList<QStringList>{alerted});
 }
 
 void TestCheckPass::missingFilesAmongManyLinksAreSkipped() {
@@ -265,6 +274,8 @@ void TestCheckPass::alertFollowsTheOptions() {
     QCOMPARE(watch.window.restores, restores);
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
     QCOMPARE(watch.state.Text16, beeps > 0 ? QStringLiteral("50") : QString());
+    // The desktop hears of every alert, whatever the options say.
+    QCOMPARE(watch.window.alerts.size(), changed ? 1 : 0);
 }
 
 void TestCheckPass::secondPassWithoutChangeLogsNothing() {
@@ -335,12 +346,17 @@ void TestCheckPass::failedAlertIsTriedAgainByTheNextPass() {
     QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3"));
     QCOMPARE(watch.state.UpdatesFound, 2);
     QCOMPARE(watch.system.beeps, 0);
+    QVERIFY(watch.window.alerts.isEmpty());
 
     store.insert(QStringLiteral("temp"), {"ny"}, {"1"});
     watch.Data6.open();
     watch.pass();
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
     QCOMPARE(watch.system.beeps, 6);
+    // The alert names the update an earlier pass logged, once.
+    QCOMPARE(watch.window.alerts, QList<QStringList>{{QStringLiteral("L")}});
+    watch.pass();
+    QCOMPARE(watch.window.alerts.size(), 1);
     QCOMPARE(watch.state.UpdatesFound, 1);
     QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 1u);
 }
@@ -397,6 +413,26 @@ void TestCheckPass::failedRefreshIsLoggedAgainAndMisleadsNoOtherLink() {
     QCOMPARE(store.rows(QStringLiteral("link"), {"dato"}), lengths);
     QVERIFY_THROWS_EXCEPTION(platform::Error,
                              watch.Data3.setField(QStringLiteral("dato"), QString()));
+}
+
+void TestCheckPass::refusedCommitNamesNoUpdateTwice() {
+    StoreFixture store;
+    // A key checked only at the commit, which refuses the whole pass.
+    store.db().exec(QStringLiteral(
+        "CREATE TABLE board (name PRIMARY KEY); DROP TABLE updates; CREATE TABLE updates "
+        "(desc REFERENCES board (name) DEFERRABLE INITIALLY DEFERRED, path, dato, tid); "
+        "PRAGMA foreign_keys = ON"));
+    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3),
+                  QStringLiteral("1"));
+    Watch watch(store);
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}).size(), 0u);
+    QVERIFY(watch.window.alerts.isEmpty());
+
+    store.db().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
+    QCOMPARE(watch.window.alerts, QList<QStringList>{{QStringLiteral("L")}});
 }
 
 void TestCheckPass::fileOverTwoGigabytesIsMeasured() {

@@ -12,7 +12,15 @@
 
 namespace platform {
 
-DesktopSystem::DesktopSystem() : m_dateTimeFormat(QLocale::system()) {}
+DesktopSystem::DesktopSystem()
+    : m_dateTimeFormat(QLocale::system()),
+      m_notifications(QApplication::applicationName(), QGuiApplication::desktopFileName()) {
+    QObject::connect(&m_notifications, &DesktopNotifications::clicked, [this] {
+        if (m_requests.viewUpdates) {
+            m_requests.viewUpdates();
+        }
+    });
+}
 
 QString DesktopSystem::timeOfDay() {
     return timeOfDayText(QTime::currentTime());
@@ -80,6 +88,32 @@ int DesktopSystem::messageBox(const QString& prompt, int code, const QString& ti
         return msgbox::kAnswerOk;
     }
     return answer == QMessageBox::Yes ? msgbox::kAnswerYes : msgbox::kAnswerNo;
+}
+
+void DesktopSystem::notify(const QString& summary, const QString& body) {
+    m_notifications.notify(summary, body);
+}
+
+void DesktopSystem::requestAttention(QWidget& window) {
+    QApplication::alert(&window);
+}
+
+void DesktopSystem::showUpdatesWaiting(bool waiting) {
+    if (m_tray) {
+        m_tray->setUpdatesWaiting(waiting);
+    }
+}
+
+void DesktopSystem::takeDesktopRequests(DesktopRequests requests) {
+    m_requests = requests;
+    m_tray = std::make_unique<TrayIcon>(QApplication::windowIcon(), QApplication::applicationName(),
+                                        std::move(requests));
+    // The X11 tray takes the icon whenever a tray host comes; elsewhere the icon needs a host
+    // that is there already.
+    if (QSystemTrayIcon::isSystemTrayAvailable() ||
+        QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_tray->show();
+    }
 }
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/system/BeepPlayer.h"
+#include "platform/system/DesktopNotifications.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
+#include "platform/system/TrayIcon.h"
 
 class QWidget;
 
@@ -22,10 +26,17 @@ public:
     void pauseBeeps() override;
     void startProgram(const QString& commandLine, int windowStyle) override;
     int messageBox(const QString& prompt, int code, const QString& title) override;
+    void notify(const QString& summary, const QString& body) override;
+    void requestAttention(QWidget& window) override;
+    void showUpdatesWaiting(bool waiting) override;
+    void takeDesktopRequests(DesktopRequests requests) override;
 
 private:
     BeepPlayer m_beeps;
     DateTimeFormat m_dateTimeFormat;
+    DesktopNotifications m_notifications;
+    DesktopRequests m_requests;
+    std::unique_ptr<TrayIcon> m_tray;
 };
 
 }  // namespace platform

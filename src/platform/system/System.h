@@ -2,9 +2,12 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/system/FileFacts.h"
+
+class QWidget;
 
 namespace platform {
 
@@ -19,6 +22,14 @@ constexpr int kAnswerNo = 7;
 
 // A normal window that takes the focus.
 constexpr int kWindowStyleNormalFocus = 1;
+
+// What the operator asks of the program from outside its windows: from its notification, its
+// tray icon or a second start.
+struct DesktopRequests {
+    std::function<void()> showCurrentWindow;
+    std::function<void()> viewUpdates;
+    std::function<void()> exitProgram;
+};
 
 // What the operating system provides to the program. The desktop implementation sits on Qt;
 // tests hand in a fake with a settable clock, scripted answers and counted beeps.
@@ -47,6 +58,16 @@ public:
     virtual void startProgram(const QString& commandLine, int windowStyle) = 0;
     // A modal box; returns the answer (msgbox::kAnswerYes for Yes).
     virtual int messageBox(const QString& prompt, int code, const QString& title) = 0;
+
+    // The desktop's notification, in place of the one this program showed before. Its click
+    // is the viewUpdates request.
+    virtual void notify(const QString& summary, const QString& body) = 0;
+    // Draws the operator's eye to the window: the task bar's urgency.
+    virtual void requestAttention(QWidget& window) = 0;
+    // The tray icon in its marked form while updates wait to be seen.
+    virtual void showUpdatesWaiting(bool waiting) = 0;
+    // Where the desktop's requests go from now on; the tray icon shows from then.
+    virtual void takeDesktopRequests(DesktopRequests requests) = 0;
 };
 
 }  // namespace platform

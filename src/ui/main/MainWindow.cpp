@@ -1,8 +1,10 @@
 #include "ui/main/MainWindow.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/Error.h"
 #include "platform/forms/CaptionFit.h"
@@ -15,6 +17,7 @@
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 #include "ui/main/Credits.h"
+#include "ui/main/DesktopAnswers.h"
 
 namespace ui {
 
@@ -55,6 +58,29 @@ const QStringList kScanCaptions = {
     QStringLiteral("Taskerel's"),
     QStringLiteral("Taskerel's"),
 };
+
+// The notification's text: how many updates, and what the first of them are.
+QString updatesNotice(const QStringList& descriptions) {
+    constexpr qsizetype kNamed = 3;
+    constexpr qsizetype kLongest = 80;
+    const qsizetype count = descriptions.size();
+    if (count == 0) {
+        return QStringLiteral("Updates were logged.");
+    }
+    QStringList lines{count == 1 ? QStringLiteral("1 update logged:")
+                                 : QStringLiteral("%1 updates logged:").arg(count)};
+    for (qsizetype i = 0; i < std::min(count, kNamed); ++i) {
+        QString line = descriptions[i].simplified();
+        if (line.size() > kLongest) {
+            line = line.left(kLongest - 1) + QChar(0x2026);
+        }
+        lines << line;
+    }
+    if (count > kNamed) {
+        lines << QStringLiteral("and %1 more").arg(count - kNamed);
+    }
+    return lines.join(u'\n');
+}
 
 constexpr int kBannerSteps = 12;
 constexpr int kBannerMs = 6000;
@@ -188,6 +214,16 @@ void MainWindow::storeIsDamaged(const QString& reason) {
                        reason);
 }
 
+void MainWindow::updatesAlerted(const QStringList& descriptions) {
+    m_system.notify(QStringLiteral("New Updates"), updatesNotice(descriptions));
+    if (QApplication::activeWindow() == nullptr) {
+        if (platform::forms::Form* current = currentWindow(registry())) {
+            m_system.requestAttention(*current);
+        }
+    }
+    m_system.showUpdatesWaiting(true);
+}
+
 void MainWindow::openWindow(const QString& name, bool unloadFirst) {
     platform::forms::FormRegistry& forms = registry();
     if (unloadFirst) {
@@ -267,12 +303,15 @@ void MainWindow::Timer3_Timer() {
 }
 
 void MainWindow::Timer4_Timer() {
+    bool waiting = false;
     try {
-        if (store::numericValue(Data6.field(store::field::ny)) != 2) {
-            return;
-        }
+        waiting = store::numericValue(Data6.field(store::field::ny)) == 2;
     } catch (const platform::Error&) {
         // Without the flag there is nothing to blink; the store's trouble shows elsewhere.
+    }
+    // The tray follows the flag too, also as another program sets it.
+    m_system.showUpdatesWaiting(waiting);
+    if (!waiting) {
         return;
     }
     // A screen reader hears what the blink shows, also while the caption is blank.

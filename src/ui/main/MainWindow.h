@@ -28,6 +28,7 @@ public:
     void setWindowStateNormal() override;
     void keepPainting() override;
     void storeIsDamaged(const QString& reason) override;
+    void updatesAlerted(const QStringList& descriptions) override;
 
     void Command1_Click();   // "View All links"
     void Command2_Click();   // "View Updates"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QDBusPendingCallWatcher;
+
+namespace platform {
+
+// The desktop's notifications, from the freedesktop service on the session bus. Each one
+// replaces the one shown before it; a click on it sends clicked(). With no service on the bus,
+// nothing is shown and standard error says so once.
+class DesktopNotifications : public QObject {
+    Q_OBJECT
+public:
+    // appId: the desktop entry's name, by which the desktop's settings know the program.
+    DesktopNotifications(QString appName, QString appId, QObject* parent = nullptr);
+
+    void notify(const QString& summary, const QString& body);
+
+signals:
+    void clicked();
+
+private slots:
+    void onActionInvoked(uint id, const QString& action);
+    void onClosed(uint id, uint reason);
+
+private:
+    void onCapabilities(QDBusPendingCallWatcher* call);
+    void onShown(QDBusPendingCallWatcher* call);
+    void tellUnreachable(const QString& why);
+
+    QString m_appName;
+    QString m_appId;
+    // The last notification's id, which the next one replaces; 0 when none is on screen.
+    uint m_shown = 0;
+    // Whether the service reads markup in the body, where the descriptions' own brackets and
+    // ampersands must be escaped. Assumed until it answers, as the common services do.
+    bool m_bodyMarkup = true;
+    bool m_toldUnreachable = false;
+};
+
+}  // namespace platform

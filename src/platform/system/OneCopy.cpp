@@ -1,0 +1,108 @@
+#include "platform/system/OneCopy.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace platform {
+
+namespace {
+
+const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+// How long a later start waits for a running copy that is itself still starting.
+constexpr int kAnswerWithinMs = 3000;
+
+// The store's file as one text, whichever way the path named it.
+QString samePathForSameFile(const QString& storePath) {
+    const QFileInfo file(storePath);
+    if (file.exists()) {
+        return file.canonicalFilePath();
+    }
+    const QString folder = QDir(file.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + u'/' + file.fileName();
+}
+
+bool askToShow(const QString& socket) {
+    QLocalSocket ask;
+    const QDeadlineTimer deadline(kAnswerWithinMs);
+    while (!deadline.hasExpired()) {
+        ask.connectToServer(socket);
+        if (ask.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            ask.write(kShowRequest);
+            const bool sent = ask.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+            ask.disconnectFromServer();
+            return sent;
+        }
+        // The running copy holds the lock but may not listen yet.
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+}  // namespace
+
+OneCopy::OneCopy(QObject* parent) : QObject(parent) {
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &OneCopy::acceptAsk);
+}
+
+OneCopy::~OneCopy() = default;
+
+QString OneCopy::socketPath(const QString& storePath) {
+    const QByteArray key = QCryptographicHash::hash(samePathForSameFile(storePath).toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(24);
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+           QStringLiteral("/morvick-viewer-") + QString::fromLatin1(key);
+}
+
+OneCopy::Claim OneCopy::claim(const QString& storePath) {
+    const QString socket = socketPath(storePath);
+    auto lock = std::make_unique<QLockFile>(socket + QStringLiteral(".lock"));
+    // Held as long as the copy runs, however long that is; only a holder that is gone frees it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        // A socket left there was a copy's that is gone: it is removed, never spoken to.
+        QLocalServer::removeServer(socket);
+        if (!m_server.listen(socket)) {
+            m_problem =
+                QStringLiteral("cannot listen on %1: %2").arg(socket, m_server.errorString());
+            return Claim::Unavailable;
+        }
+        m_lock = std::move(lock);
+        return Claim::First;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        m_problem = QStringLiteral("cannot lock %1").arg(socket + QStringLiteral(".lock"));
+        return Claim::Unavailable;
+    }
+    if (askToShow(socket)) {
+        return Claim::AskedToShow;
+    }
+    qint64 holder = 0;
+    QString host;
+    QString name;
+    lock->getLockInfo(&holder, &host, &name);
+    m_problem =
+        QStringLiteral("the copy that runs on this store (process %1) does not answer").arg(holder);
+    return Claim::NoAnswer;
+}
+
+void OneCopy::acceptAsk() {
+    while (QLocalSocket* ask = m_server.nextPendingConnection()) {
+        connect(ask, &QLocalSocket::disconnected, ask, &QObject::deleteLater);
+        connect(ask, &QLocalSocket::readyRead, this, [this, ask] {
+            if (ask->canReadLine() && ask->readLine() == kShowRequest) {
+                emit showRequested();
+            }
+            ask->disconnectFromServer();
+        });
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,268 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QtTest>
+
+#include "platform/system/Autostart.h"
+#include "platform/system/DesktopNotifications.h"
+#include "platform/system/OneCopy.h"
+#include "platform/system/TrayIcon.h"
+
+using platform::OneCopy;
+
+Q_DECLARE_METATYPE(OneCopy::Claim)
+
+namespace {
+
+const QString kAppId = QStringLiteral("example.taskerel.MorvickViewer");
+const QString kName = QStringLiteral("Morvick Viewer V3.0");
+
+// A socket file with nobody behind it, as a copy that was killed leaves it.
+void leaveDeadSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(static_cast<std::size_t>(name.size()) < sizeof(address.sun_path));
+    std::copy(name.begin(), name.end(), address.sun_path);
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+// The id of a process that has ended.
+qint64 goneProcess() {
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    shell.waitForFinished();
+    return shell.readAllStandardOutput().trimmed().toLongLong();
+}
+
+}  // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void secondStartOnAStoreAsksTheFirst();
+    void storesAreToldApartByTheirFile_data();
+    void storesAreToldApartByTheirFile();
+    void goneCopysLockAndSocketAreTakenOver();
+    void silentHolderIsNotTakenOver();
+    void trayShowsWhetherUpdatesWait();
+    void trayAsksForTheWindowAndForTheEnd();
+    void autostartEntryWrittenAndRemoved();
+    void autostartEntryIsValid();
+    void autostartFolderThatCannotBeMade();
+    void notificationsWithoutAServiceSaySoOnce();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestDesktop::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(
+        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    // No session bus at all: the notifications find no service.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + runtime + "/no-bus"));
+}
+
+void TestDesktop::secondStartOnAStoreAsksTheFirst() {
+    const QString store = m_dir.filePath(QStringLiteral("asks.mdb"));
+    {
+        OneCopy first;
+        QSignalSpy asked(&first, &OneCopy::showRequested);
+        QCOMPARE(first.claim(store), OneCopy::Claim::First);
+        OneCopy second;
+        QCOMPARE(second.claim(store), OneCopy::Claim::AskedToShow);
+        QTRY_COMPARE(asked.count(), 1);
+        QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
+        QTRY_COMPARE(asked.count(), 2);
+    }
+    // Once the first copy has ended, the next start is the first again.
+    OneCopy next;
+    QCOMPARE(next.claim(store), OneCopy::Claim::First);
+}
+
+void TestDesktop::storesAreToldApartByTheirFile_data() {
+    QTest::addColumn<QString>("other");  // another name of the store, relative to the folder
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same path") << "a/data.mdb" << true;
+    QTest::newRow("through its folder's parent") << "a/../a/./data.mdb" << true;
+    QTest::newRow("through a link to its folder") << "link/data.mdb" << true;
+    QTest::newRow("another file in the folder") << "a/other.mdb" << false;
+    QTest::newRow("the same name in another folder") << "b/data.mdb" << false;
+}
+
+void TestDesktop::storesAreToldApartByTheirFile() {
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("b")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("link"))));
+    const QString store = dir.filePath(QStringLiteral("a/data.mdb"));
+    QCOMPARE(OneCopy::socketPath(store) == OneCopy::socketPath(dir.filePath(other)), same);
+
+    OneCopy first;
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    OneCopy second;
+    QCOMPARE(second.claim(dir.filePath(other)),
+             same ? OneCopy::Claim::AskedToShow : OneCopy::Claim::First);
+}
+
+void TestDesktop::goneCopysLockAndSocketAreTakenOver() {
+    const QString store = m_dir.filePath(QStringLiteral("gone.mdb"));
+    const QString socket = OneCopy::socketPath(store);
+    QFile lock(socket + QStringLiteral(".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(goneProcess()) + "\nmorvick-viewer\n" +
+               QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+    leaveDeadSocket(socket);
+
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 1);
+}
+
+void TestDesktop::silentHolderIsNotTakenOver() {
+    const QString store = m_dir.filePath(QStringLiteral("silent.mdb"));
+    // A copy that holds the store but never listens: this process itself.
+    QLockFile holder(OneCopy::socketPath(store) + QStringLiteral(".lock"));
+    QVERIFY(holder.tryLock(0));
+    OneCopy late;
+    QCOMPARE(late.claim(store), OneCopy::Claim::NoAnswer);
+    QVERIFY2(late.problem().contains(QString::number(QCoreApplication::applicationPid())),
+             qPrintable(late.problem()));
+    QVERIFY(QFile::exists(holder.fileName()));
+}
+
+void TestDesktop::trayShowsWhetherUpdatesWait() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::darkCyan);
+    platform::TrayIcon tray(QIcon(picture), kName, {});
+    const auto image = [&tray] { return tray.tray().icon().pixmap(32, 32).toImage(); };
+    const QImage plain = image();
+    QCOMPARE(tray.tray().toolTip(), kName);
+
+    tray.setUpdatesWaiting(true);
+    QCOMPARE(tray.tray().toolTip(), kName + QStringLiteral("\nNew Updates"));
+    QVERIFY(image() != plain);
+    tray.setUpdatesWaiting(false);
+    QCOMPARE(tray.tray().toolTip(), kName);
+    QCOMPARE(image(), plain);
+}
+
+void TestDesktop::trayAsksForTheWindowAndForTheEnd() {
+    int shows = 0;
+    int exits = 0;
+    platform::TrayIcon tray(QIcon(), kName,
+                            {.showCurrentWindow = [&shows] { ++shows; },
+                             .viewUpdates = {},
+                             .exitProgram = [&exits] { ++exits; }});
+    QStringList texts;
+    for (QAction* action : tray.menu().actions()) {
+        texts << action->text();
+    }
+    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "Exit"}));
+    QCOMPARE(tray.tray().contextMenu(), &tray.menu());
+
+    emit tray.tray().activated(QSystemTrayIcon::Trigger);
+    emit tray.tray().activated(QSystemTrayIcon::Context);
+    QCOMPARE(shows, 1);
+    tray.menu().actions().at(0)->trigger();
+    QCOMPARE(shows, 2);
+    QCOMPARE(exits, 0);
+    tray.menu().actions().at(1)->trigger();
+    QCOMPARE(exits, 1);
+}
+
+void TestDesktop::autostartEntryWrittenAndRemoved() {
+    const QString path = platform::autostartEntryPath(kAppId);
+    QCOMPARE(path, m_dir.filePath(QStringLiteral("config/autostart/") + kAppId + ".desktop"));
+
+    platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, true);
+    QVERIFY2(outcome.done, qPrintable(outcome.message));
+    QVERIFY(outcome.message.contains(path));
+    QFile entry(path);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    entry.close();
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY(text.contains("\nExec=morvick-viewer --minimized\n"));
+    QVERIFY(text.contains("\nName=Morvick Viewer V3.0\n"));
+    // Written again, it is the same entry.
+    QVERIFY(platform::setAutostart(kAppId, kName, true).done);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QCOMPARE(entry.readAll(), text);
+    entry.close();
+
+    outcome = platform::setAutostart(kAppId, kName, false);
+    QVERIFY2(outcome.done, qPrintable(outcome.message));
+    QVERIFY(outcome.message.startsWith(QStringLiteral("Removed")));
+    QVERIFY(!QFile::exists(path));
+    outcome = platform::setAutostart(kAppId, kName, false);
+    QVERIFY(outcome.done);
+    QVERIFY(outcome.message.startsWith(QStringLiteral("There was no")));
+}
+
+void TestDesktop::autostartEntryIsValid() {
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty()) {
+        QSKIP("desktop-file-validate is not installed (Debian desktop-file-utils)");
+    }
+    QVERIFY(platform::setAutostart(kAppId, kName, true).done);
+    QProcess validate;
+    validate.start(validator, {platform::autostartEntryPath(kAppId)});
+    QVERIFY(validate.waitForFinished());
+    const QByteArray said = validate.readAllStandardOutput() + validate.readAllStandardError();
+    QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said.constData());
+    QVERIFY(platform::setAutostart(kAppId, kName, false).done);
+}
+
+void TestDesktop::autostartFolderThatCannotBeMade() {
+    // A file stands where the folder would go.
+    const QString config = m_dir.filePath(QStringLiteral("blocked"));
+    QFile blocker(config + QStringLiteral("/autostart"));
+    QVERIFY(QDir().mkpath(config));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, true);
+    qputenv("XDG_CONFIG_HOME", before);
+    QVERIFY(!outcome.done);
+    QVERIFY2(outcome.message.contains(config + QStringLiteral("/autostart")),
+             qPrintable(outcome.message));
+    QCOMPARE(QFileInfo(blocker.fileName()).size(), 0);
+}
+
+void TestDesktop::notificationsWithoutAServiceSaySoOnce() {
+    platform::DesktopNotifications notifications(kName, kAppId);
+    QSignalSpy clicked(&notifications, &platform::DesktopNotifications::clicked);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("no desktop notification service")));
+    notifications.notify(QStringLiteral("New Updates"), QStringLiteral("1 update logged:\nL"));
+    // Said once: a second warning would fail the test as unexpected.
+    notifications.notify(QStringLiteral("New Updates"), QStringLiteral("1 update logged:\nL"));
+    QTest::qWait(50);
+    QCOMPARE(clicked.count(), 0);
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
