@@ -20,6 +20,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 from atspi import application, fail, showing
 
@@ -39,7 +40,10 @@ def until(found, what):
     """Polls found() until it gives something; fails with what() when the wait runs out."""
     deadline = time.monotonic() + SECONDS
     while True:
-        value = found()
+        try:
+            value = found()
+        except GLib.Error:  # a control that went away while it was read; read again
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:
