@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVICK_BENCH_BUILD_DIR:-$root/build-bench}
 idle_seconds=${1:-30}
 
-MORVICK_BUILD_DIR=$build MORVICK_BUILD_TYPE=Release bash "$root/scripts/build.sh" \
+MORVICK_BUILD_DIR=$build MORVICK_BUILD_TYPE=Release MORVICK_BUILD_BENCH=ON bash "$root/scripts/build.sh" \
     --target bench_checkpass bench_frames bench_reload bench_startup bench_idle bench_memory \
     bench_viewers bench_filelist
 cd "$build/bench"

@@ -9,18 +9,16 @@ printf 'news' >"$work/news.txt"
 add_link "Board news" "$work/news.txt" 4
 
 for scale in 1 2; do
-    export QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    xvfb-run -a -s "-screen 0 2048x1536x24" dbus-run-session -- bash -c '
-        /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-        "$1" >"$2/program.log" 2>&1 &
-        program=$!
-        /usr/bin/python3 "$3/atspi.py"
-        status=$?
-        kill $program 2>/dev/null
-        exit $status' _ "$program" "$work" "$here" >"$work/read-$scale.log" 2>&1 || {
-        cat "$work/read-$scale.log" >&2
-        exit 1
-    }
+    export QT_SCALE_FACTOR=$scale
+    start_screen 2048x1536x24
+    start_bus
+    screen_started=1
+    start_program
+    read_status=0
+    /usr/bin/python3 "$here/atspi.py" >"$work/read-$scale.log" 2>&1 || read_status=$?
+    end_groups  # the program, its screen and its buses, before the next scale's
+    pid= groups=() screen_started=
+    [ $read_status = 0 ] || { cat "$work/read-$scale.log" >&2; exit 1; }
     echo "scale $scale: $(tail -n 1 "$work/read-$scale.log")"
     # What was read, kept where asked for a look.
     if [ -n "${MORVICK_A11Y_LOG:-}" ]; then

@@ -7,11 +7,13 @@ source "$(dirname "$0")/viewers_common.sh"
 
 make_store 6
 printf 'ten bytes!' >"$work/news.txt"
+printf 'changed before the start' >"$work/early.txt"
 add_link "Board news" "$work/news.txt" 10
+add_link "Early" "$work/early.txt" 1
 
 start_program
 window wait "Morvick Viewer V3.0" 15 >/dev/null
-sleep 2  # the first pass after the start has run and found nothing
+wait_for "SELECT count(*) FROM updates" 5 1  # the first pass after the start logs the early change alone
 printf 'three' >"$work/news.txt"
 
 # The other program takes the store's write lock and keeps it for 3 s.
@@ -24,18 +26,18 @@ SQL
 holder=$!
 while [ ! -f "$work/held" ]; do sleep 0.05; done
 
-click_in "Morvick Viewer V3.0" 152 60  # "Update Now": the pass waits for the store
-click_in "Morvick Viewer V3.0" 56 92   # "View Updates", while it waits
+# "Update Now": the pass waits for the store; then "View Updates", while it waits.
+press "Morvick Viewer V3.0" "Update Now" "View Updates"
 kill -0 "$holder" 2>/dev/null || fail "the other program let go before the clicks"
 [ "$(windows_titled "Updates")" = 0 ] || fail "the click was handled inside the pass"
-[ "$(query "SELECT count(*) FROM updates")" = 0 ] || fail "the pass did not wait for the store"
+[ "$(query "SELECT count(*) FROM updates")" = 1 ] || fail "the pass did not wait for the store"
 wait "$holder"
 
-wait_for "SELECT count(*) FROM updates" 10 1
+wait_for "SELECT count(*) FROM updates" 10 2
 window wait "Updates" 10 >/dev/null
 wait_for "SELECT ny FROM temp" 5 1
 [ "$(windows_titled "Morvick Viewer V3.0")" = 0 ] || fail "the main window is still shown"
-sleep 1
-[ "$(windows_titled "Updates")" = 1 ] || fail "the Updates window is not shown once"
+one_updates_window() { [ "$(windows_titled "Updates")" = 1 ]; }
+holds 1 one_updates_window || fail "the Updates window is not shown once"
 [ "$(query "SELECT ny FROM temp")" = "1" ] || fail "the flag went up again"
 echo "the click waited for the pass, which waited for the store; then it was handled once"

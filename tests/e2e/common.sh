@@ -1,16 +1,26 @@
 # Shared by the end-to-end checks: a store of our own in a temporary data folder, the real
-# program on a virtual screen, and small helpers to read the store while it runs.
+# program on a virtual screen and a session bus of its own, helpers that press its controls by
+# their accessible names and wait for what each step needs, and helpers to read the store.
 set -euo pipefail
 
 program=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
-# The program runs in a process group of its own, so that nothing of it outlives the check.
-trap '[ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The program, the screen and the buses each run in a process group of their own, so that
+# nothing of them outlives the check.
+groups=()
+end_groups() {
+    local group
+    [ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null
+    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null; done
+    return 0
+}
+trap 'end_groups; rm -rf "$work"' EXIT
 
 export XDG_DATA_HOME=$work/data
 export XDG_RUNTIME_DIR=$work/runtime
-# A bus address that leads nowhere: else the program starts a session bus that outlives the check.
+# A bus address that leads nowhere until the check starts its own: else the program starts a
+# session bus that outlives the check.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/no-bus
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 store=$XDG_DATA_HOME/taskerel/morvick30/data.mdb
@@ -44,9 +54,49 @@ wait_for() {
     return 1
 }
 
-# Starts the program on a virtual screen of its own, with any wrapper given before it.
+# Starts a virtual screen of the size $1 (1024x768x24 if not given) and sets DISPLAY. Xvfb picks
+# a free display itself and says which, so checks that start at once never race for one.
+start_screen() {
+    local number=""
+    rm -f "$work/display" && mkfifo "$work/display"
+    setsid Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset \
+        3>"$work/display" >"$work/screen.log" 2>&1 &
+    groups+=($!)
+    read -r -t 30 number <"$work/display" || true
+    [ -n "$number" ] || { echo "Xvfb did not start: $(cat "$work/screen.log")" >&2; return 1; }
+    export DISPLAY=:$number
+}
+
+# Starts a session bus of its own with the accessibility bus on it, and waits until that
+# answers, so the program finds it at its start. The bus starts no other service.
+start_bus() {
+    local address="" tries=0
+    rm -f "$work/bus" && mkfifo "$work/bus"
+    setsid dbus-daemon --config-file="$here/session-bus.conf" --nofork --nopidfile \
+        --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+    groups+=($!)
+    read -r -t 30 address <"$work/bus" || true
+    [ -n "$address" ] || { echo "the session bus did not start" >&2; return 1; }
+    export DBUS_SESSION_BUS_ADDRESS=$address
+    setsid /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    groups+=($!)
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "boolean true"; do
+        tries=$((tries + 1))
+        [ $tries -lt 200 ] || { echo "the accessibility bus did not start" >&2; return 1; }
+        sleep 0.05
+    done
+}
+
+# Starts the program on a virtual screen of its own, with any wrapper given before it; the
+# screen and the bus come with the first start and stay for those after it.
 start_program() {
-    setsid xvfb-run -a -s "-screen 0 1024x768x24" "$@" "$program" >"$work/program.log" 2>&1 &
+    if [ -z "${screen_started:-}" ]; then
+        start_screen
+        start_bus
+        screen_started=1
+    fi
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 setsid "$@" "$program" >"$work/program.log" 2>&1 &
     pid=$!
 }
 
@@ -57,21 +107,13 @@ wait_for_exit() {
     pid=
 }
 
-# Runs a command on the program's display, once xvfb-run has given it one.
-on_display() {
-    local display="" tries=0
-    while [ -z "$display" ] && [ $tries -lt 100 ]; do
-        display=$(program_env DISPLAY)
-        [ -n "$display" ] || sleep 0.1
-        tries=$((tries + 1))
-    done
-    DISPLAY=$display XAUTHORITY=$(program_env XAUTHORITY) "$@"
-}
+# Runs a command on the program's display, the check's own screen.
+on_display() { "$@"; }
 
 # Runs xwindow.py on the program's display.
 window() { on_display python3 "$here/xwindow.py" "$@"; }
 
-# A variable of the program's own environment, as xvfb-run set it.
+# A variable of the program's own environment.
 program_env() {
     local process value
     for process in $(pgrep -s "$pid" -f "$program"); do
@@ -87,5 +129,56 @@ program_env() {
 click() {
     local x y width height
     read -r x y width height < <(window wait "$1" 10)
-    on_display xdotool mousemove --sync $((x + $2 / 15)) $((y + $3 / 15)) click 1
+    on_display xdotool mousemove $((x + $2 / 15)) $((y + $3 / 15)) click 1
 }
+
+# Presses each control named (an accessible name, or names from a group down to it joined by
+# " > ") of the window titled $1 with the pointer, in turn, once each is shown and enabled; all
+# are found before the first press, so that presses can fall while the program is busy.
+press() { on_display /usr/bin/python3 "$here/controls.py" press "$@"; }
+
+# Double-clicks the control named $2 of the window titled $1.
+double_press() { on_display /usr/bin/python3 "$here/controls.py" double "$@"; }
+
+# Waits until the window titled $1 shows the control named $2.
+shows() { on_display /usr/bin/python3 "$here/controls.py" shown "$@"; }
+
+# Presses keys (xdotool names) once the window titled $1 has the keyboard.
+keys_to() {
+    on_display /usr/bin/python3 "$here/controls.py" active "$1"
+    on_display xdotool key --delay 50 "${@:2}"
+}
+
+# The same for a message box titled $1, which may bear its window's caption.
+box_keys() {
+    on_display /usr/bin/python3 "$here/controls.py" active "$1" box
+    on_display xdotool key --delay 50 "${@:2}"
+}
+
+# Types the text $2 once the window titled $1 has the keyboard.
+type_to() {
+    on_display /usr/bin/python3 "$here/controls.py" active "$1"
+    on_display xdotool type --delay 20 "$2"
+}
+
+# Checks that the query $1 keeps printing $3 for $2 seconds: what must not happen meanwhile.
+stays() {
+    holds "$2" query_is "$1" "$3" || {
+        echo "within $2 s, '$1' gave '$(query "$1")', not '$3'" >&2
+        return 1
+    }
+}
+query_is() { [ "$(query "$1")" = "$2" ]; }
+
+# Checks that the command keeps succeeding for $1 seconds.
+holds() {
+    local end=$(($(microseconds) + $1 * 1000000))
+    shift
+    while [ "$(microseconds)" -lt $end ]; do
+        "$@" || return 1
+        sleep 0.1
+    done
+    "$@"
+}
+
+microseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }

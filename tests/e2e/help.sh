@@ -15,35 +15,32 @@ start_program
 window wait "$main" 15 >/dev/null
 wait_for "SELECT count(*) FROM updates" 5 1  # the first pass
 printf 'grown again' >"$work/news.txt"
-click "$main" 2527 1387  # "Help"
+press "$main" "Help"
 window wait "$help" 10 >/dev/null
 window gone "$main" 5
 
-click "$help" 3067 787  # "Update Now"
-click "$help" 1867 427  # "Scan Mode"
-click "$help" 667 787   # "Config"
-sleep 1
+press "$help" "Update Now" "Scan Mode" "Config"
+stays "SELECT count(*) FROM updates" 1 1 || { echo "a command of help ran a pass" >&2; exit 1; }
 window wait "$help" 1 >/dev/null
 window gone "Config Morvick Viewer V3.0" 1
 window gone "$main" 1
-[ "$(query "SELECT count(*) FROM updates")" = "1" ] || { echo "a command of help ran a pass" >&2; exit 1; }
 [ "$(query "SELECT SE || '|' || pou || '|' || bou FROM ops")" = "6|2|2" ]
 
-click "$help" 4327 787  # "About"
+press "$help" "About"
 window wait "$about" 10 >/dev/null
 window wait "$main" 5 >/dev/null
 window gone "$help" 5
-click "$about" 5467 1987  # "Back to Main", which leads to help
+press "$about" "Back to Main"  # which leads to help
 window wait "$help" 10 >/dev/null
 window gone "$about" 5
 window wait "$main" 1 >/dev/null
 
-click "$help" 4327 787
+press "$help" "About"
 window wait "$about" 10 >/dev/null
 window close "$about"
 window wait "$help" 10 >/dev/null
 window gone "$about" 5
-click "$help" 4327 1147  # "Back to Main"
+press "$help" "Back to Main"
 window gone "$help" 5
 window wait "$main" 5 >/dev/null
 

@@ -13,83 +13,70 @@ printf 'abc' >"$work/files/it's \"quoted\".txt"
 add_link "Board news" "$work/files/news.txt" 3
 add_link "Rules" "$work/files/deep/er/inner.txt" 5
 
-# Clicks at a place in a window's client area, in pixels from its top left corner.
-click() {  # $1: window title, $2 $3: place
-    local x y rest
-    read -r x y rest < <(window wait "$1" 10)
-    on_display xdotool mousemove $((x + $2)) $((y + $3)) click 1
-    sleep 0.3
-}
-keys() { on_display xdotool key --delay 50 "$@"; sleep 0.3; }
-type_text() { on_display xdotool type --delay 20 "$1"; sleep 0.3; }
-
 program=$(realpath "$program")
 cd "$work/files"   # the folder the program starts in, which the picker shows first
 start_program
 window wait "Morvick Viewer V3.0" 15 >/dev/null
 wait_for "SELECT count(*) FROM updates" 5 1   # the main window's first pass
 
-click "Morvick Viewer V3.0" 56 124            # "Links Menu"
+press "Morvick Viewer V3.0" "Links Menu"
 read -r x y width height < <(window wait "Link Menu" 10)
 [ "$width x $height" = "345 x 289" ] || { echo "the Link Menu is $width x $height" >&2; exit 1; }
 [ "$x $y" = "340 240" ] || { echo "the Link Menu stands at $x $y" >&2; exit 1; }
-if window wait "Morvick Viewer V3.0" 1 >/dev/null 2>&1; then
-    echo "the main window is still shown" >&2; exit 1
-fi
+window gone "Morvick Viewer V3.0" 5 || { echo "the main window is still shown" >&2; exit 1; }
 
 # Edit the second link's description.
-click "Link Menu" 40 32                       # the first link
-keys Down                                      # the second
-click "Link Menu" 208 268                     # "Edit Link"
-click "Link Menu" 188 241                     # the edit box
-keys ctrl+a
-type_text "House rules"
-click "Link Menu" 208 268                     # "OK"
+press "Link Menu" "Board news"                # the first link
+keys_to "Link Menu" Down                      # the second
+press "Link Menu" "Edit Link"
+press "Link Menu" "Edit :"                    # the edit box
+keys_to "Link Menu" ctrl+a
+type_to "Link Menu" "House rules"
+press "Link Menu" "OK"
 wait_for "SELECT Desc FROM link WHERE rowid = 2" 3 "House rules"
 [ "$(query "SELECT Desc FROM link WHERE rowid = 1")" = "Board news" ]
 
 # A new link to the file with blanks and quotes in its name, listed first in the start folder.
-click "Link Menu" 124 268                     # "Make a new link"
-click "Link Menu" 230 23                      # its entry in the file list
-click "Link Menu" 170 241                     # the description box
-type_text "Quoted"
-click "Link Menu" 52 268                      # "Make new Link"
+press "Link Menu" "Make a new link"
+press "Link Menu" "Files > it's \"quoted\".txt"
+press "Link Menu" "Description. Max 50 charts"
+type_to "Link Menu" "Quoted"
+press "Link Menu" "Make new Link"
 wait_for "SELECT count(*) FROM link" 3 3
 [ "$(query "SELECT path || '|' || dato FROM link WHERE rowid = 3")" = "$work/files/it's \"quoted\".txt|3" ]
 [ -n "$(query "SELECT tid FROM link WHERE rowid = 3")" ]
 
 # A new link to a file two folders down: open them in the folder list by the keyboard.
-click "Link Menu" 124 268                     # "Make a new link"
-click "Link Menu" 60 45                       # the folder list
-keys End Return                               # its last entry: the subfolder "deep"
-keys End Return                               # then "er"
-click "Link Menu" 230 23                      # "inner.txt"
-click "Link Menu" 170 241
-type_text "Inner again"
-click "Link Menu" 52 268                      # "Make new Link"
+press "Link Menu" "Make a new link"
+press "Link Menu" "Folders"                   # the folder list
+keys_to "Link Menu" End Return                # its last entry: the subfolder "deep"
+keys_to "Link Menu" End Return                # then "er"
+press "Link Menu" "Files > inner.txt"
+press "Link Menu" "Description. Max 50 charts"
+type_to "Link Menu" "Inner again"
+press "Link Menu" "Make new Link"
 wait_for "SELECT count(*) FROM link" 3 4
 [ "$(query "SELECT path || '|' || dato FROM link WHERE rowid = 4")" = "$work/files/deep/er/inner.txt|5" ]
 
 # Delete the first link: "No" keeps it, "Yes" deletes it.
-click "Link Menu" 40 32
-click "Link Menu" 44 268                      # "Delete Link"
-window wait "Delete this Link" 5 >/dev/null
-keys Escape
-sleep 0.5
+press "Link Menu" "Board news"
+press "Link Menu" "Delete Link"
+box_keys "Delete this Link" Escape
+window gone "Delete this Link" 5
+shows "Link Menu" "All Links > Board news"    # answered once the press has been handled
 [ "$(query "SELECT count(*) FROM link")" = "4" ] || { echo "No deleted the link" >&2; exit 1; }
-click "Link Menu" 44 268
-window wait "Delete this Link" 5 >/dev/null
-keys Return
+press "Link Menu" "Delete Link"
+box_keys "Delete this Link" Return
 wait_for "SELECT count(*) FROM link WHERE Desc = 'Board news'" 3 0
 [ "$(query "SELECT count(*) FROM link")" = "3" ]
 
 # The close box during an edit saves nothing; the main window loads afresh and its first tick
 # runs a pass.
 printf 'grown again' >>"$work/files/deep/er/inner.txt"
-click "Link Menu" 40 32
-click "Link Menu" 208 268                     # "Edit Link"
-click "Link Menu" 188 241
-type_text " not saved"
+press "Link Menu" "House rules"               # now the first link
+press "Link Menu" "Edit Link"
+press "Link Menu" "Edit :"
+type_to "Link Menu" " not saved"
 window close "Link Menu"
 window wait "Morvick Viewer V3.0" 5 >/dev/null
 back=$SECONDS

@@ -9,34 +9,35 @@ config="Config Morvick Viewer V3.0"
 make_store " 3x"
 query "UPDATE ops SET pou = '1', bou = '9'"
 printf 'first' >"$work/news.txt"
+printf 'changed before the start' >"$work/early.txt"
 add_link "News" "$work/news.txt" 5
+add_link "Early" "$work/early.txt" 1
 
 start_program
 window wait "$main" 15 >/dev/null
-sleep 2  # the first pass finds nothing new
-click "$main" 4207 907  # "Config"
+wait_for "SELECT count(*) FROM updates" 5 1  # the first pass logs the early change alone
+press "$main" "Config"
 window wait "$config" 10 >/dev/null
 window gone "$main" 5
 printf 'second' >"$work/news.txt"
-sleep 2
-[ "$(query "SELECT count(*) FROM updates")" = "0" ] || { echo "a pass ran behind the settings" >&2; exit 1; }
+stays "SELECT count(*) FROM updates" 2 1 || { echo "a pass ran behind the settings" >&2; exit 1; }
 
-click "$config" 330 937    # "10 Min.", on its round mark
-click "$config" 1530 1177  # "No" of the pop-up group
-click "$config" 2227 1747  # "Save"
+press "$config" "10 Min."
+press "$config" "Pop-up on Updates > No"
+press "$config" "Save"
 window wait "$main" 10 >/dev/null
 window gone "$config" 5
 [ "$(query "SELECT SE || '|' || pou || '|' || bou FROM ops")" = "1|2|9" ]
-wait_for "SELECT count(*) FROM updates" 5 1  # the first pass of the fresh main window
+wait_for "SELECT count(*) FROM updates" 5 2  # the first pass of the fresh main window
 
-click "$main" 4207 907
+press "$main" "Config"
 window wait "$config" 10 >/dev/null
-click "$config" 330 2377  # "24 Hour"; the pointer stays over the window, which takes the key
-on_display xdotool key Return
+press "$config" "24 Hour"
+keys_to "$config" Return
 window wait "$main" 10 >/dev/null
-click "$main" 4207 907
+press "$main" "Config"
 window wait "$config" 10 >/dev/null
-click "$config" 330 1177  # "30 Min."
+press "$config" "30 Min."
 window close "$config"
 window wait "$main" 10 >/dev/null
 [ "$(query "SELECT SE || '|' || pou || '|' || bou FROM ops")" = "1|2|9" ]

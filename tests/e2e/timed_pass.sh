@@ -17,8 +17,8 @@ wait_for "SELECT count(*) FROM updates" 8 1
 printf ' and more' >>"$work/watched.txt"
 elapsed=$((SECONDS - began))
 [ $elapsed -lt 8 ] || { echo "the first pass came $elapsed s after the start" >&2; exit 1; }
-sleep $((8 - elapsed))   # still before 14:00:00 on the program's clock
-[ "$(query "SELECT count(*) FROM updates")" = "1" ] || { echo "logged before 14:00:00" >&2; exit 1; }
+# Until 8 s after the start it is still before 14:00:00 on the program's clock.
+stays "SELECT count(*) FROM updates" $((8 - elapsed)) 1 || { echo "logged before 14:00:00" >&2; exit 1; }
 wait_for "SELECT count(*) FROM updates" 12 2
 [ "$(query "SELECT desc || '|' || dato FROM updates WHERE rowid = 2")" = "Watched|5" ]
 [ "$(query "SELECT dato FROM link WHERE Desc = 'Watched'")" = "14" ]

@@ -22,41 +22,41 @@ start_program
 window wait "Morvick Viewer V3.0" 15 >/dev/null
 wait_for "SELECT count(*) FROM updates" 5 1  # the first pass has run
 
-click_in "Morvick Viewer V3.0" 56 60  # "View All links"
+press "Morvick Viewer V3.0" "View All links"
 window wait "All Link's" 10 >/dev/null
 [ "$(windows_titled "Morvick Viewer V3.0")" = 0 ] || fail "the main window is still shown"
 
-click_in "All Link's" 60 22 2  # a double-click on the first row
+double_press "All Link's" "Board news"  # the first row
 expect_viewer_got "$odd"
-click_in "All Link's" 60 22
-key Down  # the second row: the same description, another path
-click_in "All Link's" 44 188  # "View it"
+press "All Link's" "Board news"
+keys_to "All Link's" Down  # the second row: the same description, another path
+press "All Link's" "View it"
 expect_viewer_got "$work/second.txt"
-click_in "All Link's" 60 22
-key Tab Tab Return  # past the path box to "View it", from the keyboard
+press "All Link's" "Board news"
+keys_to "All Link's" Tab Tab Return  # past the path box to "View it", from the keyboard
 expect_viewer_got "$odd"
 
 broken_viewer
-click_in "All Link's" 44 188
+press "All Link's" "View it"
 wait_windows "All Link's" 2
-key Return
+box_keys "All Link's" Return
 wait_windows "All Link's" 1
 
 no_viewer
-click_in "All Link's" 60 22
-key End  # the link whose file is not there
-click_in "All Link's" 44 188
+press "All Link's" "Board news"
+keys_to "All Link's" End  # the link whose file is not there
+press "All Link's" "View it"
 wait_windows "All Link's" 2
-key Return
+box_keys "All Link's" Return
 wait_windows "All Link's" 1
 [ ! -f "$VIEWER_OUT" ] || fail "a viewer was started"
 
 printf 'changed while the window was open' >"$work/second.txt"
-click_in "All Link's" 60 22
-key Return  # the default button, "Back to Main"
+press "All Link's" "Board news"
+keys_to "All Link's" Return  # the default button, "Back to Main"
 window wait "Morvick Viewer V3.0" 5 >/dev/null
-sleep 2  # a new load of the main window would run its first pass by now
-[ "$(query "SELECT count(*) FROM updates")" = "1" ] || fail "a pass ran on the return"
+# A new load of the main window would run its first pass within 2 s.
+stays "SELECT count(*) FROM updates" 2 1 || fail "a pass ran on the return"
 [ "$(query "SELECT dato FROM link WHERE path = '$work/second.txt'")" = "4" ] || fail "the store changed"
 
 window close "Morvick Viewer V3.0"

@@ -1,5 +1,5 @@
 # Shared by the checks of the All Links and Updates windows: a stand-in viewer on the path that
-# notes the arguments it was given, and clicks and keys given as the operator gives them.
+# notes the arguments it was given, and a count of the windows of a title.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 viewer_dir=$work/viewer
@@ -49,18 +49,17 @@ wait_windows() {
     done
 }
 
-# Clicks $4 times (once if not given) at $2, $3 pixels inside the window titled $1.
+# Clicks $4 times (once if not given) at $2, $3 pixels inside the window titled $1. The checks
+# here press controls by name (press in common.sh); a step that needs the click's effect waits
+# for it.
 click_in() {
     local id
     id=$(on_display xdotool search --onlyvisible --name "^$1\$" | head -1)
     on_display xdotool mousemove --window "$id" "$2" "$3" click --repeat "${4:-1}" --delay 120 1
-    sleep 0.3
 }
 
-key() {
-    on_display xdotool key "$@"
-    sleep 0.3
-}
+# Presses keys on the window that has the keyboard (keys_to in common.sh waits for it first).
+key() { on_display xdotool key "$@"; }
 
 fail() {
     echo "$1" >&2

@@ -31,40 +31,40 @@ window wait "Morvick Viewer V3.0" 15 >/dev/null
 wait_for "SELECT count(*) FROM updates" 5 5  # the first pass logged the early change
 [ "$(listed)" = "One,Two,Three,Four,Early" ]
 
-click_in "Morvick Viewer V3.0" 56 92  # "View Updates"
+press "Morvick Viewer V3.0" "View Updates"  # by the name it keeps while its caption blinks
 window wait "Updates" 10 >/dev/null
 wait_for "SELECT ny FROM temp" 5 1
 [ "$(windows_titled "Morvick Viewer V3.0")" = 0 ] || fail "the main window is still shown"
 
-click_in "Updates" 60 22
-click_in "Updates" 384 84  # "View It"
+press "Updates" "One"  # the first row
+press "Updates" "View It"
 expect_viewer_got "$odd"
 
-click_in "Updates" 384 116  # "Remove it" on the first
+press "Updates" "Remove it"  # on the first
 wait_for "$in_order" 5 "Two,Three,Four,Early"
-click_in "Updates" 60 22
-key Down Down  # a middle one
-click_in "Updates" 384 116
+press "Updates" "Two"
+keys_to "Updates" Down Down  # a middle one
+press "Updates" "Remove it"
 wait_for "$in_order" 5 "Two,Three,Early"
-click_in "Updates" 60 22
-key End  # the last one
-click_in "Updates" 384 116
+press "Updates" "Two"
+keys_to "Updates" End  # the last one
+press "Updates" "Remove it"
 wait_for "$in_order" 5 "Two,Three"
 
-click_in "Updates" 60 22 2  # a double-click
+double_press "Updates" "Two"  # the first row
 expect_viewer_got "$work/two.txt"
 
 broken_viewer
-click_in "Updates" 384 84
+press "Updates" "View It"
 wait_windows "Updates" 2
-key Return
+box_keys "Updates" Return
 wait_windows "Updates" 1
 
 printf 'changed while the window was open' >"$work/early.txt"
 window close "Updates"
 window wait "Morvick Viewer V3.0" 5 >/dev/null
-sleep 2  # a new load of the main window would run its first pass by now
-[ "$(listed)" = "Two,Three" ] || fail "a pass ran on the return"
+# A new load of the main window would run its first pass within 2 s.
+stays "$in_order" 2 "Two,Three" || fail "a pass ran on the return"
 [ "$(query "SELECT ny FROM temp")" = "1" ] || fail "the new-updates flag changed"
 [ "$(query "SELECT Desc || '|' || dato FROM link")" = "Early|24" ] || fail "the link changed"
 
