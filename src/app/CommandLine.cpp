@@ -23,25 +23,34 @@ const std::pair<const char*, bool> kToolkitOptions[] = {
     {"title", true},           {"visual", true},
     {"ncols", true},           {"cmap", false}};
 
-}  // namespace
-
-CommandLine readCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
+// What the program says of itself and takes; the window system's options are listed only when
+// asked for with --help-all.
+void describe(QCommandLineParser& parser, bool listToolkitOptions) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Watches a list of linked files and tells when one changes its length.\n"
                        "All its state lives in one store: %1")
-            .arg(store::storePath()));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+            .arg(store::storePathForHelp()));
+    parser.addHelpOption();
+    parser.addVersionOption();
     for (const auto& [name, takesValue] : kToolkitOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         if (takesValue) {
             option.setValueName(QStringLiteral("value"));
         }
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        option.setDescription(QStringLiteral("The window system's own option."));
+        if (!listToolkitOptions) {
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        }
         parser.addOption(option);
     }
+}
+
+}  // namespace
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, false);
 
     CommandLine result;
     const QString program = QStringLiteral("morvick-viewer");
@@ -51,19 +60,24 @@ CommandLine readCommandLine(const QStringList& arguments) {
             QStringLiteral("%1: %2\nTry \"%1 --help\".\n").arg(program, parser.errorText());
         return result;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        result.exitStatus = 0;
-        // Read before the application object exists, the text cannot know the program's name.
-        result.output = parser.helpText().replace(QLatin1String("<executable_name>"), program);
-    } else if (parser.isSet(version)) {
-        result.exitStatus = 0;
-        result.output = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                      QCoreApplication::applicationVersion());
-    } else if (!parser.positionalArguments().isEmpty()) {
+    if (!parser.positionalArguments().isEmpty()) {
         result.exitStatus = 1;
         result.error =
             QStringLiteral("%1: takes no arguments, but was given \"%2\".\nTry \"%1 --help\".\n")
                 .arg(program, parser.positionalArguments().front());
+    } else if (parser.isSet(QStringLiteral("help-all"))) {
+        QCommandLineParser everything;
+        describe(everything, true);
+        result.exitStatus = 0;
+        result.output = everything.helpText().replace(QLatin1String("<executable_name>"), program);
+    } else if (parser.isSet(QStringLiteral("help"))) {
+        result.exitStatus = 0;
+        // Read before the application object exists, the text cannot know the program's name.
+        result.output = parser.helpText().replace(QLatin1String("<executable_name>"), program);
+    } else if (parser.isSet(QStringLiteral("version"))) {
+        result.exitStatus = 0;
+        result.output =
+            QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
     }
     return result;
 }
