@@ -172,6 +172,9 @@ void LinkMenuWindow::buildPickerPage() {
 
 void LinkMenuWindow::Form_Load() {
     centreOnScreen();
+    // A folder is chosen before a file in it, though the file list stands higher.
+    QWidget::setTabOrder(Drive1, Dir1);
+    QWidget::setTabOrder(Dir1, File1);
     Timer1.setInterval(platform::forms::Timer::kAsSoonAsPossibleMs);
     ListPending = 1;
 }
@@ -220,6 +223,8 @@ void LinkMenuWindow::Command2_Click() {
     Label4->show();
     Text7->show();
     Text7->setText(Data1.field(store::field::Desc));
+    // Typed keys go to the description, not to the list's search.
+    Text7->setFocus();
 }
 
 void LinkMenuWindow::Command5_Click() {
@@ -245,6 +250,7 @@ void LinkMenuWindow::Command5_Click() {
             Label2->show();
             Label4->hide();
             Text7->hide();
+            List1->setFocus();
             reloadList();
         },
         [this] { Data1.CancelUpdate(); });
@@ -285,6 +291,8 @@ void LinkMenuWindow::showListPage() {
     Frame1->show();
     Frame3->setEnabled(false);
     Frame3->hide();
+    // The button pressed is gone with its page; the list, where the new link shows, has the focus.
+    List1->setFocus();
 }
 
 }  // namespace ui
