@@ -10,7 +10,8 @@ packages=(
   libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core
   xvfb xauth xdotool faketime python3 procps strace
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian help2man
+  adwaita-qt6
   at-spi2-core python3-pyatspi dbus-daemon
   clang libclang-rt-dev
 )
