@@ -13,11 +13,12 @@ printf 'abc' >"$work/files/it's \"quoted\".txt"
 add_link "Board news" "$work/files/news.txt" 3
 add_link "Rules" "$work/files/deep/er/inner.txt" 5
 
-# Clicks at a place in a window's client area, in pixels from its top left corner.
+# Clicks at a place in a window's client area, in pixels from its top left corner as it stands
+# at 15 twips a pixel; the virtual screen's 9-point desktop font makes every window 9/8 as large.
 click() {  # $1: window title, $2 $3: place
     local x y rest
     read -r x y rest < <(window wait "$1" 10)
-    on_display xdotool mousemove $((x + $2)) $((y + $3)) click 1
+    on_display xdotool mousemove $((x + $2 * 9 / 8)) $((y + $3 * 9 / 8)) click 1
     sleep 0.3
 }
 keys() { on_display xdotool key --delay 50 "$@"; sleep 0.3; }
@@ -31,8 +32,8 @@ wait_for "SELECT count(*) FROM updates" 5 1   # the main window's first pass
 
 click "Morvick Viewer V3.0" 56 124            # "Links Menu"
 read -r x y width height < <(window wait "Link Menu" 10)
-[ "$width x $height" = "345 x 289" ] || { echo "the Link Menu is $width x $height" >&2; exit 1; }
-[ "$x $y" = "340 240" ] || { echo "the Link Menu stands at $x $y" >&2; exit 1; }
+[ "$width x $height" = "388 x 325" ] || { echo "the Link Menu is $width x $height" >&2; exit 1; }
+[ "$x $y" = "318 222" ] || { echo "the Link Menu stands at $x $y" >&2; exit 1; }
 if window wait "Morvick Viewer V3.0" 1 >/dev/null 2>&1; then
     echo "the main window is still shown" >&2; exit 1
 fi
