@@ -82,8 +82,8 @@ QRect textRoom(const QLineEdit& box) {
     option.lineWidth =
         box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
     // A text box keeps two pixels of its contents either side of its text.
-    return box.style()
-        ->subElementRect(QStyle::SE_LineEditContents, &option, &box)
+    return (box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box) -
+            box.textMargins())
         .adjusted(2, 0, -2, 0);
 }
 

@@ -132,6 +132,9 @@ bool captionsFit(const QWidget& window, const QFont& font) {
 }
 
 void fitFontToCaptions(QWidget& window) {
+    // A style sets its margins when it polishes a control, which would otherwise come with the
+    // first show, after this.
+    window.ensurePolished();
     const QFont desktop = window.font();
     // A font given in pixels steps a pixel at a time, one given in points a quarter point.
     const bool inPoints = desktop.pointSizeF() > 0;
