@@ -27,6 +27,11 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$width $height" = "$size $size" ] || { echo "$png is ${width}x$height" >&2; exit 1; }
 done
 "$prefix/bin/morvick-viewer" --version | grep -qx "morvick-viewer 3.0"
+# What cannot be written is a failure, said on standard error.
+status=0
+"$prefix/bin/morvick-viewer" --version >/dev/full 2>"$prefix/full.txt" || status=$?
+[ "$status" = 1 ] && grep -q "could not be written" "$prefix/full.txt" || {
+    echo "--version to a full device ended with status $status" >&2; exit 1; }
 # What a distribution asks beside them: the copyright, the changelog and the manual page.
 grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
     "$prefix/share/doc/morvick-viewer/copyright"
