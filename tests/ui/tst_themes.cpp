@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -209,6 +210,18 @@ void TestThemes::everyWindowReadsWell() {
         QVERIFY2(contrast(area->palette().color(QPalette::Active, QPalette::Text),
                           area->palette().color(QPalette::Active, QPalette::Base)) >= kReadable,
                  qPrintable(where(area)));
+    }
+    // The about text was written to stand line by line: no line breaks at the box's width.
+    if (window == QLatin1String("about")) {
+        const auto* text = form->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        QVERIFY(text != nullptr);
+        QVERIFY2(QFontInfo(text->font()).pointSizeF() >= points - 1.01,
+                 qPrintable(QString::number(QFontInfo(text->font()).pointSizeF())));
+        const QFontMetricsF metrics(text->font());
+        const double room = text->viewport()->width() - 2 * text->document()->documentMargin();
+        for (const QString& line : text->toPlainText().split(u'\n')) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
+        }
     }
     for (const QPushButton* button : form->findChildren<QPushButton*>()) {
         QVERIFY2(wholeIn(*button, button->text(), textRoom(*button)), qPrintable(where(button)));
