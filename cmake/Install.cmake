@@ -20,6 +20,38 @@ foreach(size 16 22 24 32 48 64 128 256)
     RENAME ${MORVICK_APP_ID}.png)
 endforeach()
 
+# What Debian asks of every package: its copyright, its changelog and a manual page, the last
+# two compressed with no time stamp in them, so that a build gives the same bytes each time.
+find_program(MORVICK_GZIP gzip REQUIRED)
+find_program(MORVICK_HELP2MAN help2man)
+set(MORVICK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/morvick-viewer)
+install(FILES packaging/debian/copyright DESTINATION ${MORVICK_DOC_DIR})
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME morvick-viewer)
+add_custom_command(OUTPUT changelog.Debian.gz
+  COMMAND ${MORVICK_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog > changelog.Debian.gz
+  DEPENDS packaging/debian/changelog
+  VERBATIM)
+set(MORVICK_PACKAGE_DOCS changelog.Debian.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${MORVICK_DOC_DIR})
+# The manual page is the program's own --help and --version, which need no screen.
+if(MORVICK_HELP2MAN)
+  add_custom_command(OUTPUT morvick-viewer.1.gz
+    COMMAND ${MORVICK_HELP2MAN} --no-info --section=1
+            "--name=watch linked files for a change of length"
+            --include=${CMAKE_CURRENT_SOURCE_DIR}/packaging/morvick-viewer.h2m
+            --output=morvick-viewer.1 $<TARGET_FILE:morvick-viewer>
+    COMMAND ${MORVICK_GZIP} -9nf morvick-viewer.1
+    DEPENDS morvick-viewer packaging/morvick-viewer.h2m
+    VERBATIM)
+  list(APPEND MORVICK_PACKAGE_DOCS morvick-viewer.1.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/morvick-viewer.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(STATUS "help2man not found: no manual page is made")
+endif()
+add_custom_target(morvick_package_docs ALL DEPENDS ${MORVICK_PACKAGE_DOCS})
+
 set(CPACK_PACKAGE_NAME morvick-viewer)
 set(CPACK_PACKAGE_VENDOR "Taskerel")
 set(CPACK_PACKAGE_CONTACT "Taskerel <morvick@taskerel.example>")
@@ -28,6 +60,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.taskerel.example/morvick/")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Morvick Viewer")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Morvick Viewer keeps a list of links, each a local file with a short\n"

@@ -11,7 +11,8 @@ packages=(
   libglib2.0-dev
   fonts-dejavu-core
   xvfb xauth xdotool faketime python3 procps strace
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian help2man
+  adwaita-qt6
   at-spi2-core python3-pyatspi dbus-daemon
   dunst trayer weston imagemagick
   clang libclang-rt-dev

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build and checks it on this machine: installed with
-# apt-get, the program started from its menu entry, and removed again.
+# Makes the Debian package (scripts/package.sh) and checks it on this machine: lintian finds
+# no error or warning, even pedantic; it installs with apt-get, the program starts from its
+# menu entry, and it is removed again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MORVICK_BUILD_DIR:-$root/build}
 
-(cd "$build" && cpack -G DEB >/dev/null)
-bash "$root/tests/e2e/installed_package.sh" "$(ls "$build"/morvick-viewer_*.deb | head -n 1)"
+deb=$(bash "$root/scripts/package.sh")
+lintian --pedantic --fail-on error,warning --display-info "$deb"
+bash "$root/tests/e2e/installed_package.sh" "$deb"

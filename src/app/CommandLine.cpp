@@ -23,41 +23,52 @@ const std::pair<const char*, bool> kToolkitOptions[] = {
     {"title", true},           {"visual", true},
     {"ncols", true},           {"cmap", false}};
 
-}  // namespace
+// The program's own options, named once for the parser and for reading what was set.
+const QCommandLineOption kMinimized(
+    QStringLiteral("minimized"),
+    QStringLiteral("Starts with the main window minimised, as \"Scan Mode\" leaves it."));
+const QCommandLineOption kStore(QStringLiteral("store"),
+                                QStringLiteral("Uses the store file at <path> instead."),
+                                QStringLiteral("path"));
+const QCommandLineOption kNewInstance(
+    QStringLiteral("new-instance"),
+    QStringLiteral("Starts even when a copy already runs on the store; else the running "
+                   "copy shows its window."));
+const QCommandLineOption kAutostart(
+    QStringLiteral("autostart"),
+    QStringLiteral("Writes (on) or removes (off) the entry that starts the program "
+                   "minimised when the desktop session begins, then ends."),
+    QStringLiteral("on|off"));
 
-CommandLine readCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
+// What the program says of itself and takes; the window system's options are listed only when
+// asked for with --help-all.
+void describe(QCommandLineParser& parser, bool listToolkitOptions) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Watches a list of linked files and tells when one changes its length.\n"
                        "All its state lives in one store: %1, or the one --store names.")
-            .arg(store::storePath()));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption minimized(
-        QStringLiteral("minimized"),
-        QStringLiteral("Starts with the main window minimised, as \"Scan Mode\" leaves it."));
-    const QCommandLineOption storeOption(QStringLiteral("store"),
-                                         QStringLiteral("Uses the store file at <path> instead."),
-                                         QStringLiteral("path"));
-    const QCommandLineOption newInstance(
-        QStringLiteral("new-instance"),
-        QStringLiteral("Starts even when a copy already runs on the store; else the running "
-                       "copy shows its window."));
-    const QCommandLineOption autostart(
-        QStringLiteral("autostart"),
-        QStringLiteral("Writes (on) or removes (off) the entry that starts the program "
-                       "minimised when the desktop session begins, then ends."),
-        QStringLiteral("on|off"));
-    parser.addOptions({minimized, storeOption, newInstance, autostart});
+            .arg(store::storePathForHelp()));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({kMinimized, kStore, kNewInstance, kAutostart});
     for (const auto& [name, takesValue] : kToolkitOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         if (takesValue) {
             option.setValueName(QStringLiteral("value"));
         }
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        option.setDescription(QStringLiteral("The window system's own option."));
+        if (!listToolkitOptions) {
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        }
         parser.addOption(option);
     }
+}
+
+}  // namespace
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, false);
 
     CommandLine result;
     const QString program = QStringLiteral("morvick-viewer");
@@ -70,38 +81,44 @@ CommandLine readCommandLine(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         return mistake(parser.errorText());
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (!parser.positionalArguments().isEmpty()) {
+        return mistake(QStringLiteral("takes no arguments, but was given \"%1\".")
+                           .arg(parser.positionalArguments().front()));
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        QCommandLineParser everything;
+        describe(everything, true);
+        result.exitStatus = 0;
+        result.output = everything.helpText().replace(QLatin1String("<executable_name>"), program);
+    } else if (parser.isSet(QStringLiteral("help"))) {
         result.exitStatus = 0;
         // Read before the application object exists, the text cannot know the program's name.
         result.output = parser.helpText().replace(QLatin1String("<executable_name>"), program);
-    } else if (parser.isSet(version)) {
+    } else if (parser.isSet(QStringLiteral("version"))) {
         result.exitStatus = 0;
-        result.output = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                      QCoreApplication::applicationVersion());
-    } else if (!parser.positionalArguments().isEmpty()) {
-        return mistake(QStringLiteral("takes no arguments, but was given \"%1\".")
-                           .arg(parser.positionalArguments().front()));
-    } else if (parser.isSet(autostart)) {
-        const QString value = parser.value(autostart);
+        result.output =
+            QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
+    } else if (parser.isSet(kAutostart)) {
+        const QString value = parser.value(kAutostart);
         if (value != QLatin1String("on") && value != QLatin1String("off")) {
             return mistake(
                 QStringLiteral("--autostart takes \"on\" or \"off\", not \"%1\".").arg(value));
         }
-        if (parser.isSet(storeOption) || parser.isSet(minimized) || parser.isSet(newInstance)) {
+        if (parser.isSet(kStore) || parser.isSet(kMinimized) || parser.isSet(kNewInstance)) {
             return mistake(
                 QStringLiteral("--autostart goes alone: the entry it writes starts the "
                                "program with --minimized on the usual store."));
         }
         result.autostart = value == QLatin1String("on");
     } else {
-        if (parser.isSet(storeOption)) {
-            result.storePath = parser.value(storeOption);
+        if (parser.isSet(kStore)) {
+            result.storePath = parser.value(kStore);
             if (result.storePath.isEmpty()) {
                 return mistake(QStringLiteral("--store needs the path of a store file."));
             }
         }
-        result.minimized = parser.isSet(minimized);
-        result.newInstance = parser.isSet(newInstance);
+        result.minimized = parser.isSet(kMinimized);
+        result.newInstance = parser.isSet(kNewInstance);
     }
     return result;
 }

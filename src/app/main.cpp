@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
@@ -20,6 +22,12 @@ int main(int argc, char* argv[]) {
     if (line.exitStatus) {
         std::fputs(line.output.toLocal8Bit().constData(), stdout);
         std::fputs(line.error.toLocal8Bit().constData(), stderr);
+        // Help or version that could not be written (a full disk, a closed pipe) is a failure.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "morvick-viewer: the output could not be written: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
         return *line.exitStatus;
     }
 

@@ -38,6 +38,8 @@ struct TableDefinition {
 const QString kPathMark = QStringLiteral("<path>");
 // A file's date and time, in the form the program writes it.
 const QString kDateTime = QStringLiteral("01/01/26 00:00:00");
+// The store's place under its base folder.
+const QString kStoreInBase = QStringLiteral("taskerel/morvick30/data.mdb");
 
 // The first options are the check interval 12 hours, pop-up and beep on: what the settings
 // window shows at first.
@@ -242,7 +244,11 @@ void tryTheProgramsWrites(Database& db, const QString& path) {
 }  // namespace
 
 QString storePath() {
-    return platform::storeBase() + QStringLiteral("taskerel/morvick30/data.mdb");
+    return platform::storeBase() + kStoreInBase;
+}
+
+QString storePathForHelp() {
+    return platform::storeBaseForHelp() + kStoreInBase;
 }
 
 std::unique_ptr<Database> openStore(const QString& path) {

@@ -10,6 +10,8 @@ namespace store {
 
 // Where the store lives: <store base>/taskerel/morvick30/data.mdb.
 QString storePath();
+// Where the store is, as the program's help names it.
+QString storePathForHelp();
 
 // A store that cannot be used; its message names the file and the reason, for the operator.
 class StoreError : public platform::Error {

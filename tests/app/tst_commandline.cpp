@@ -11,6 +11,7 @@ private slots:
     void startOptions_data();
     void startOptions();
     void helpNamesEveryOption();
+    void helpKeepsTheWindowSystemsOptionsForHelpAll();
 };
 
 void TestCommandLine::initTestCase() {
@@ -29,8 +30,16 @@ void TestCommandLine::readsTheLine_data() {
                           << "";
     QTest::newRow("short help") << QStringList{"-h"} << 0 << "--version"
                                 << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Morvick Viewer V3.0 3.0\n"
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "morvick-viewer 3.0\n"
                              << "";
+    QTest::newRow("version with an argument") << QStringList{"--version", "data.mdb"} << 1 << ""
+                                              << "takes no arguments, but was given \"data.mdb\"";
+    QTest::newRow("help names the store by its variable")
+        << QStringList{"--help"} << 0 << "$XDG_DATA_HOME/taskerel/morvick30/data.mdb"
+        << "";
+    QTest::newRow("help-all lists the window system's options")
+        << QStringList{"--help-all"} << 0 << "-platform <value>"
+        << "";
     QTest::newRow("unknown option") << QStringList{"--scan"} << 1 << ""
                                     << "morvick-viewer: Unknown option 'scan'.";
     QTest::newRow("an argument") << QStringList{"data.mdb"} << 1 << ""
@@ -126,6 +135,12 @@ void TestCommandLine::helpNamesEveryOption() {
         QVERIFY2(line.output.contains(QLatin1String(option)), option);
     }
     QVERIFY(!line.output.contains(QLatin1String("-platform")));
+}
+
+void TestCommandLine::helpKeepsTheWindowSystemsOptionsForHelpAll() {
+    const app::CommandLine help = app::readCommandLine({"morvick-viewer", "--help"});
+    QVERIFY(help.output.contains(QLatin1String("--help-all")));
+    QVERIFY(!help.output.contains(QLatin1String("-platform")));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

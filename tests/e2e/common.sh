@@ -126,10 +126,11 @@ program_env() {
 }
 
 # Clicks the window titled $1 where a user would: at $2, $3 twips from its client area's corner.
+# The virtual screen's desktop font is Qt's own 9 points at 96 dpi: 3 pixels to 40 twips.
 click() {
     local x y width height
     read -r x y width height < <(window wait "$1" 10)
-    on_display xdotool mousemove $((x + $2 / 15)) $((y + $3 / 15)) click 1
+    on_display xdotool mousemove --sync $((x + $2 * 3 / 40)) $((y + $3 * 3 / 40)) click 1
 }
 
 # Presses each control named (an accessible name, or names from a group down to it joined by

@@ -14,7 +14,10 @@ grep -qx "Name=Morvick Viewer V3.0" "$prefix/share/applications/$id.desktop"
 grep -qx "Exec=morvick-viewer" "$prefix/share/applications/$id.desktop"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
 grep -qx "Categories=Utility;" "$prefix/share/applications/$id.desktop"
-appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null
+# No warning, even pedantic; the notes that remain are of the id, which the desktop files share.
+appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$prefix/as.txt" || {
+    cat "$prefix/as.txt" >&2; exit 1; }
+if grep -E "^(W|E):" "$prefix/as.txt" >&2; then exit 1; fi
 grep -q "<screenshot type=\"default\">" "$prefix/share/metainfo/$id.metainfo.xml"
 grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
 for size in 16 22 24 32 48 64 128 256; do
@@ -23,5 +26,16 @@ for size in 16 22 24 32 48 64 128 256; do
     read -r width height < <(python3 -c "import struct,sys; print(*struct.unpack('>II', open(sys.argv[1],'rb').read()[16:24]))" "$png")
     [ "$width $height" = "$size $size" ] || { echo "$png is ${width}x$height" >&2; exit 1; }
 done
-"$prefix/bin/morvick-viewer" --version | grep -q "^Morvick Viewer V3.0 3.0$"
-echo "the installed menu entry, metadata, icons and binary are as a desktop expects"
+"$prefix/bin/morvick-viewer" --version | grep -qx "morvick-viewer 3.0"
+# What cannot be written is a failure, said on standard error.
+status=0
+"$prefix/bin/morvick-viewer" --version >/dev/full 2>"$prefix/full.txt" || status=$?
+[ "$status" = 1 ] && grep -q "could not be written" "$prefix/full.txt" || {
+    echo "--version to a full device ended with status $status" >&2; exit 1; }
+# What a distribution asks beside them: the copyright, the changelog and the manual page.
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$prefix/share/doc/morvick-viewer/copyright"
+zcat "$prefix/share/doc/morvick-viewer/changelog.Debian.gz" | grep -q "^morvick-viewer (3.0-1)"
+zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -q '^\.TH MORVICK-VIEWER "1"'
+zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -qF '$XDG_DATA_HOME/taskerel/morvick30/data.mdb'
+echo "the installed menu entry, metadata, icons, manual page and binary are as a desktop expects"

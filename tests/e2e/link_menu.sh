@@ -21,8 +21,8 @@ wait_for "SELECT count(*) FROM updates" 5 1   # the main window's first pass
 
 press "Morvick Viewer V3.0" "Links Menu"
 read -r x y width height < <(window wait "Link Menu" 10)
-[ "$width x $height" = "345 x 289" ] || { echo "the Link Menu is $width x $height" >&2; exit 1; }
-[ "$x $y" = "340 240" ] || { echo "the Link Menu stands at $x $y" >&2; exit 1; }
+[ "$width x $height" = "388 x 325" ] || { echo "the Link Menu is $width x $height" >&2; exit 1; }
+[ "$x $y" = "318 222" ] || { echo "the Link Menu stands at $x $y" >&2; exit 1; }
 window gone "Morvick Viewer V3.0" 5 || { echo "the main window is still shown" >&2; exit 1; }
 
 # Edit the second link's description.

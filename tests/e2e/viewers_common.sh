@@ -49,13 +49,15 @@ wait_windows() {
     done
 }
 
-# Clicks $4 times (once if not given) at $2, $3 pixels inside the window titled $1. The checks
-# here press controls by name (press in common.sh); a step that needs the click's effect waits
-# for it.
+# Clicks $4 times (once if not given) at $2, $3 pixels inside the window titled $1, as it stands
+# at 15 twips a pixel; the virtual screen's 9-point desktop font makes every window 9/8 as large.
+# The checks here press controls by name (press in common.sh); a step that needs the click's
+# effect waits for it.
 click_in() {
     local id
     id=$(on_display xdotool search --onlyvisible --name "^$1\$" | head -1)
-    on_display xdotool mousemove --window "$id" "$2" "$3" click --repeat "${4:-1}" --delay 120 1
+    on_display xdotool mousemove --window "$id" $(($2 * 9 / 8)) $(($3 * 9 / 8)) \
+        click --repeat "${4:-1}" --delay 120 1
 }
 
 # Presses keys on the window that has the keyboard (keys_to in common.sh waits for it first).

@@ -2,10 +2,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
@@ -139,6 +141,7 @@ class TestForms : public QObject {
 private slots:
     void twipsBecomePixels_data();
     void twipsBecomePixels();
+    void twipsFollowTheDesktopFont();
     void centringFormula();
     void showLoadsOnce();
     void hiddenWindowStaysLoadedAndTicks();
@@ -164,20 +167,44 @@ private slots:
 };
 
 void TestForms::twipsBecomePixels_data() {
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("points");
     QTest::addColumn<int>("twips");
     QTest::addColumn<int>("pixels");
-    QTest::newRow("main width") << 5055 << 337;
-    QTest::newRow("main height") << 2370 << 158;
-    QTest::newRow("button") << 375 << 25;
-    QTest::newRow("one pixel") << 15 << 1;
-    QTest::newRow("rounds to nearest") << 225 << 15;
-    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("the made-for font: 15 a pixel") << 96.0 << 8.0 << 5055 << 337;
+    QTest::newRow("rounds to nearest") << 96.0 << 8.0 << 225 << 15;
+    QTest::newRow("zero") << 96.0 << 8.0 << 0 << 0;
+    QTest::newRow("Qt's own 9 points") << 96.0 << 9.0 << 5055 << 379;
+    QTest::newRow("a 16 point font: twice the pixels") << 96.0 << 16.0 << 2370 << 316;
+    QTest::newRow("a logical DPI of 120: 12 a pixel") << 120.0 << 8.0 << 2370 << 198;
+    QTest::newRow("both") << 120.0 << 16.0 << 375 << 63;
+    QTest::newRow("a smaller font keeps the made size") << 96.0 << 6.0 << 5055 << 337;
 }
 
 void TestForms::twipsBecomePixels() {
+    QFETCH(double, dpi);
+    QFETCH(double, points);
     QFETCH(int, twips);
     QFETCH(int, pixels);
-    QCOMPARE(platform::forms::twips(twips), pixels);
+    QCOMPARE(static_cast<int>(std::lround(twips * platform::forms::pixelsPerTwip(dpi, points))),
+             pixels);
+}
+
+void TestForms::twipsFollowTheDesktopFont() {
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont font = before;
+    font.setPointSizeF(8);
+    QApplication::setFont(font);
+    QCOMPARE(platform::forms::twipsSize(5055, 2370), QSize(337, 158));
+    font.setPointSizeF(16);
+    QApplication::setFont(font);
+    QCOMPARE(platform::forms::twipsSize(5055, 2370), QSize(674, 316));
+    QCOMPARE(platform::forms::twipsRect(120, 240, 1455, 375), QRect(16, 32, 194, 50));
+    // A font set in pixels counts by the points it draws at.
+    font.setPixelSize(32);
+    QApplication::setFont(font);
+    QCOMPARE(platform::forms::twips(5055), 1011);
 }
 
 void TestForms::centringFormula() {

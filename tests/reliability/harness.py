@@ -20,9 +20,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import xwindow  # noqa: E402  (the e2e checks' own window helper)
 
 TITLE = "Morvick Viewer V3.0"
-# The main window's client area in pixels, and the centre of its "Update Now" button (Command4).
-MAIN_SIZE = (337, 158)
-UPDATE_NOW = (168, 60)
+# The main window's client area in pixels, and the centre of its "Update Now" button (Command4),
+# at the virtual screen's 9-point desktop font: 40 twips to 3 pixels.
+MAIN_SIZE = (379, 178)
+UPDATE_NOW = (190, 68)
 NOBODY = 65534
 
 SCHEMA = """

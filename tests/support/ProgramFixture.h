@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
 #include "platform/forms/Timer.h"
 #include "support/FakeSystem.h"
 #include "support/StoreFixture.h"
@@ -44,5 +47,13 @@ struct ProgramFixture {
     FakeSystem system;
     platform::forms::FormRegistry windows{ui::windows::main};
 };
+
+// Where a window of the client size stands, centred by its outer size on the headless screen,
+// whose frame adds two pixels on each side.
+inline QRect centredFrame(const QSize& client) {
+    const QSize outer = client + QSize(4, 4);
+    return QRect(platform::forms::centredPlace(QGuiApplication::primaryScreen()->size(), outer),
+                 outer);
+}
 
 }  // namespace testsupport

@@ -50,6 +50,7 @@ private slots:
     void everyControlIsNamed();
     void tabFollowsTheLayout_data();
     void tabFollowsTheLayout();
+    void driveListIsNamedForWhatItHolds();
 };
 
 namespace {
@@ -118,7 +119,8 @@ void TestAccessibility::everyControlIsNamed() {
 void TestAccessibility::tabFollowsTheLayout_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("picker");
-    // From the top, from the left within a row; a frame's controls together at its place.
+    // From the top, from the left within a row; a frame's controls together at its place; a
+    // folder before the files in it.
     QTest::addColumn<QStringList>("order");
     QTest::newRow("main") << "main" << false
                           << QStringList{"Command1", "Command4", "Command9", "Command2",
@@ -129,7 +131,7 @@ void TestAccessibility::tabFollowsTheLayout_data() {
     QTest::newRow("L_Menu") << "L_Menu" << false
                             << QStringList{"List1", "Text1", "Command6", "Command7"};
     QTest::newRow("L_Menu, picker page")
-        << "L_Menu" << true << QStringList{"Drive1", "File1", "Dir1", "Text2", "Command4"};
+        << "L_Menu" << true << QStringList{"Drive1", "Dir1", "File1", "Text2", "Command4"};
     QTest::newRow("config") << "config" << false
                             << QStringList{"Option1",  "Option2",  "Option3", "Option4", "Option5",
                                            "Option6",  "Option7",  "Option8", "Option9", "Option10",
@@ -166,6 +168,23 @@ void TestAccessibility::tabFollowsTheLayout() {
         step = step->nextInFocusChain();
     } while (step != nullptr && step != start);
     QCOMPARE(walked, order);
+}
+
+void TestAccessibility::driveListIsNamedForWhatItHolds() {
+    ProgramFixture program;
+    QWidget* form = showWindow(program, QStringLiteral("L_Menu"), true);
+    auto* drives = form->findChild<QComboBox*>(QStringLiteral("Drive1"));
+    QVERIFY(drives != nullptr && !drives->currentText().isEmpty());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(drives);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Drive"));
+    QCOMPARE(face->text(QAccessible::Value), drives->currentText());
+    // It still drops down for whatever reads it out, its entries a child of it.
+    QVERIFY(face->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    QCOMPARE(face->childCount(), 1);
+    QCOMPARE(face->child(0)->object(), drives->view());
+    QCOMPARE(face->indexOfChild(face->child(0)), 0);
 }
 
 QTEST_MAIN(TestAccessibility)

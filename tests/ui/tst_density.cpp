@@ -26,20 +26,27 @@ void TestDensity::windowsKeepTheirLayout_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<QSize>("client");
-    QTest::newRow("main") << "main" << "Command12" << twipsRect(3480, 1680, 1455, 375)
-                          << QSize(337, 158);
-    QTest::newRow("all_link") << "all_link" << "Command4" << twipsRect(3960, 2640, 1095, 375)
-                              << QSize(345, 209);
-    QTest::newRow("updates") << "updates" << "Command3" << twipsRect(5160, 2040, 1215, 375)
-                             << QSize(433, 169);
-    QTest::newRow("L_Menu") << "L_Menu" << "Command7" << twipsRect(3720, 3840, 1215, 375)
-                            << QSize(345, 289);
-    QTest::newRow("config") << "config" << "Command2" << twipsRect(1560, 2040, 1335, 375)
-                            << QSize(209, 178);
-    QTest::newRow("help") << "help" << "Command12" << twipsRect(3720, 960, 1215, 375)
-                          << QSize(336, 336);
-    QTest::newRow("about") << "about" << "Command1" << twipsRect(4920, 1800, 1095, 375)
-                           << QSize(410, 281);
+    QTest::newRow("main") << "main"
+                          << "Command12" << twipsRect(3480, 1680, 1455, 375)
+                          << platform::forms::twipsSize(5055, 2370);
+    QTest::newRow("all_link") << "all_link"
+                              << "Command4" << twipsRect(3960, 2640, 1095, 375)
+                              << platform::forms::twipsSize(5175, 3135);
+    QTest::newRow("updates") << "updates"
+                             << "Command3" << twipsRect(5160, 2040, 1215, 375)
+                             << platform::forms::twipsSize(6495, 2535);
+    QTest::newRow("L_Menu") << "L_Menu"
+                            << "Command7" << twipsRect(3720, 3840, 1215, 375)
+                            << platform::forms::twipsSize(5175, 4335);
+    QTest::newRow("config") << "config"
+                            << "Command2" << twipsRect(1560, 2040, 1335, 375)
+                            << platform::forms::twipsSize(3135, 2670);
+    QTest::newRow("help") << "help"
+                          << "Command12" << twipsRect(3720, 960, 1215, 375)
+                          << platform::forms::twipsSize(5040, 5040);
+    QTest::newRow("about") << "about"
+                           << "Command1" << twipsRect(4920, 1800, 1095, 375)
+                           << platform::forms::twipsSize(6150, 4215);
 }
 
 void TestDensity::windowsKeepTheirLayout() {
@@ -60,9 +67,12 @@ void TestDensity::windowsKeepTheirLayout() {
 void TestDensity::picturesAreDrawnAtTheScreensDensity_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("label");
-    QTest::newRow("main's banner") << "main" << "Image1";
-    QTest::newRow("about's banner") << "about" << "Image1";
-    QTest::newRow("about's icon") << "about" << "picIcon";
+    QTest::newRow("main's banner") << "main"
+                                   << "Image1";
+    QTest::newRow("about's banner") << "about"
+                                    << "Image1";
+    QTest::newRow("about's icon") << "about"
+                                  << "picIcon";
 }
 
 void TestDensity::picturesAreDrawnAtTheScreensDensity() {

@@ -12,10 +12,10 @@
 
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
+#include "ui/Pictures.h"
 #include "ui/help/LockedTextBox.h"
 #include "ui/main/Credits.h"
 #include "ui/main/MainWindow.h"
-#include "ui/Pictures.h"
 
 using platform::forms::Form;
 using platform::forms::twipsRect;
@@ -265,14 +265,13 @@ void TestHelp::helpAsLoaded() {
     Form* help = program.help();
     QCOMPARE(help->objectName(), kHelp);
     QCOMPARE(help->windowTitle(), QStringLiteral("Help in Morvick Viewer V3.0"));
-    QCOMPARE(help->size(), QSize(336, 336));  // 5040 x 5040 twips
+    QCOMPARE(help->size(), platform::forms::twipsSize(5040, 5040));
     QCOMPARE(help->minimumSize(), help->maximumSize());
     QVERIFY(!(help->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(help->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(help->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(help->windowIcon().pixmap(64).toImage(), ui::programIcon().pixmap(64).toImage());
-    // Centred by its outer size on the headless 800 x 800 screen: 400 - 340 / 2.
-    QCOMPARE(help->frameGeometry(), QRect(230, 230, 340, 340));
+    QCOMPARE(help->frameGeometry(), testsupport::centredFrame(help->size()));
     QVERIFY(!program.main->isVisible());
 
     // No button is the default one.
@@ -499,7 +498,7 @@ void TestHelp::aboutLeadsBackToAFreshHelp() {
     // Loaded afresh: the subject is forgotten and the load text is back.
     QCOMPARE(program.subject(), QString());
     QCOMPARE(program.bodyText(), kLoadText);
-    QCOMPARE(help->frameGeometry(), QRect(230, 230, 340, 340));
+    QCOMPARE(help->frameGeometry(), testsupport::centredFrame(help->size()));
     // Never the main window instead; it stays shown behind, as it was.
     QCOMPARE(program.loaded(kMain), program.main.data());
     QVERIFY(program.main->isVisible());
@@ -516,14 +515,13 @@ void TestHelp::aboutAsLoaded() {
     Form* about = program.about();
     QCOMPARE(about->objectName(), kAbout);
     QCOMPARE(about->windowTitle(), QStringLiteral("About Morvick Viewer V3.0"));
-    QCOMPARE(about->size(), QSize(410, 281));  // 6150 x 4215 twips
+    QCOMPARE(about->size(), platform::forms::twipsSize(6150, 4215));
     QCOMPARE(about->minimumSize(), about->maximumSize());
     QVERIFY(!(about->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(about->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(about->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(about->windowIcon().pixmap(64).toImage(), ui::programIcon().pixmap(64).toImage());
-    // Centred by its outer size: 400 - 414 / 2 and 400 - 285 / 2.
-    QCOMPARE(about->frameGeometry(), QRect(193, 258, 414, 285));
+    QCOMPARE(about->frameGeometry(), testsupport::centredFrame(about->size()));
     QCOMPARE(about->defaultButton(), program.button(kAbout, QStringLiteral("Command1")));
     QVERIFY(!about->defaultButton()->autoDefault());
 }

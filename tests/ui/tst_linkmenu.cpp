@@ -249,6 +249,8 @@ private slots:
     void linksMenuOpensItInPlaceOfTheMainWindow();
     void statesAfterEachClick_data();
     void statesAfterEachClick();
+    void focusAfterEachButton_data();
+    void focusAfterEachButton();
     void listShowsEveryLinkInOrder();
     void emptyTableLeavesTheListEmpty();
     void okWritesTheEditIntoThePickedLinkOnly();
@@ -285,7 +287,7 @@ void TestLinkMenu::windowAsLoaded() {
     Form* window = menu.program.show(kLinkMenu);
     QCOMPARE(window->objectName(), QStringLiteral("L_Menu"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Link Menu"));
-    QCOMPARE(window->size(), QSize(345, 289));
+    QCOMPARE(window->size(), platform::forms::twipsSize(5175, 4335));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -487,6 +489,30 @@ void TestLinkMenu::statesAfterEachClick() {
     QCOMPARE(menu.text(QStringLiteral("Text7")), editBox);
     QCOMPARE(menu.text(QStringLiteral("Text2")), descriptionBox);
     QCOMPARE(menu.entries(), entries);
+}
+
+void TestLinkMenu::focusAfterEachButton_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("focus");
+    // A pressed button that hides takes the focus with it unless another control is given it.
+    QTest::newRow("Make a new link: the description") << QStringList{"Make a new link"} << "Text2";
+    QTest::newRow("Make new Link: the list")
+        << QStringList{"Make a new link", "file news.txt", "type News", "Make new Link"} << "List1";
+    QTest::newRow("Back: the list") << QStringList{"Make a new link", "Back"} << "List1";
+    QTest::newRow("Edit Link: the edit box") << QStringList{"link 1", "Edit Link"} << "Text7";
+    QTest::newRow("OK: the list") << QStringList{"link 1", "Edit Link", "OK"} << "List1";
+}
+
+void TestLinkMenu::focusAfterEachButton() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, focus);
+    LinkMenu menu;
+    menu.open();
+    for (const QString& step : steps) {
+        act(menu, step);
+    }
+    QVERIFY(menu.window()->focusWidget() != nullptr);
+    QCOMPARE(menu.window()->focusWidget()->objectName(), focus);
 }
 
 void TestLinkMenu::listShowsEveryLinkInOrder() {

@@ -11,6 +11,7 @@
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
 #include "support/FakeSystem.h"
+#include "support/ProgramFixture.h"
 #include "support/QueuedInput.h"
 #include "support/StoreFixture.h"
 #include "ui/WindowNames.h"
@@ -145,7 +146,7 @@ void TestMainWindow::windowAsLoaded() {
     MainWindow* main = program.start();
     QCOMPARE(main->objectName(), QStringLiteral("main"));
     QCOMPARE(main->windowTitle(), QStringLiteral("Morvick Viewer V3.0"));
-    QCOMPARE(main->size(), QSize(337, 158));
+    QCOMPARE(main->size(), platform::forms::twipsSize(5055, 2370));
     QCOMPARE(main->minimumSize(), main->maximumSize());
     QVERIFY(!(main->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(main->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -154,9 +155,7 @@ void TestMainWindow::windowAsLoaded() {
     QVERIFY(!main->windowIcon().isNull());
     QVERIFY(main->windowIcon().pixmap(64).toImage().hasAlphaChannel());
 
-    // Centred by its outer size on the headless 800 x 800 screen, whose frame adds two pixels
-    // on each side: 400 - 341 / 2 and 400 - 162 / 2.
-    QCOMPARE(main->frameGeometry(), QRect(230, 319, 341, 162));
+    QCOMPARE(main->frameGeometry(), testsupport::centredFrame(main->size()));
 
     auto* strip = main->findChild<QLabel*>(QStringLiteral("lb_text"));
     QCOMPARE(strip->text(), QStringLiteral("Loading data"));

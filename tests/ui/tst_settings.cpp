@@ -82,7 +82,7 @@ void TestSettings::windowAsLoaded() {
     Form* config = program.show(kConfig);
     QCOMPARE(config->objectName(), kConfig);
     QCOMPARE(config->windowTitle(), QStringLiteral("Config Morvick Viewer V3.0"));
-    QCOMPARE(config->size(), QSize(209, 178));  // 3135 x 2670 twips
+    QCOMPARE(config->size(), platform::forms::twipsSize(3135, 2670));
     QCOMPARE(config->minimumSize(), config->maximumSize());
     QVERIFY(!(config->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(config->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -94,9 +94,7 @@ void TestSettings::windowAsLoaded() {
     QVERIFY(icon.hasAlphaChannel());
     QVERIFY(icon != ui::programIcon().pixmap(64).toImage());
 
-    // Centred by its outer size on the headless 800 x 800 screen, whose frame adds two pixels
-    // on each side: 400 - 213 / 2 and 400 - 182 / 2.
-    QCOMPARE(config->frameGeometry(), QRect(294, 309, 213, 182));
+    QCOMPARE(config->frameGeometry(), testsupport::centredFrame(config->size()));
 
     // The record set's caption is kept where nothing shows it.
     auto* caption = config->findChild<QLabel*>(QStringLiteral("Data1"));

@@ -55,6 +55,12 @@ struct Viewers : testsupport::ProgramFixture {
     QString label(const QString& name) const {
         return control<QLabel>(names::updates, name)->text();
     }
+    // What a screen reader says of a stamp label: its name, then its description.
+    QStringList heard(const QString& name) const {
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(control<QLabel>(names::updates, name));
+        return {face->text(QAccessible::Name), face->text(QAccessible::Description)};
+    }
     QStringList entries(const QString& window) const {
         QStringList shown;
         for (int i = 0; i < list(window)->ListCount(); ++i) {
@@ -166,21 +172,17 @@ void TestViewers::windowsAsLoaded_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QRect>("outer");
     QTest::addColumn<QString>("defaultButton");
-    // Centred by the outer size on the headless 800 x 800 screen, whose frame adds two pixels
-    // on each side: 5175 x 3135 twips are 345 x 209 pixels, 6495 x 2535 are 433 x 169.
-    QTest::newRow("all links") << names::allLinks << "All Link's" << QSize(345, 209)
-                               << QRect(226, 294, 349, 213) << "Command4";
-    QTest::newRow("updates") << names::updates << "Updates" << QSize(433, 169)
-                             << QRect(182, 314, 437, 173) << "Command3";
+    QTest::newRow("all links") << names::allLinks << "All Link's"
+                               << platform::forms::twipsSize(5175, 3135) << "Command4";
+    QTest::newRow("updates") << names::updates << "Updates"
+                             << platform::forms::twipsSize(6495, 2535) << "Command3";
 }
 
 void TestViewers::windowsAsLoaded() {
     QFETCH(QString, window);
     QFETCH(QString, caption);
     QFETCH(QSize, size);
-    QFETCH(QRect, outer);
     QFETCH(QString, defaultButton);
     Viewers program;
     program.mainButton(window == names::allLinks ? "Command1" : "Command2")->click();
@@ -194,7 +196,7 @@ void TestViewers::windowsAsLoaded() {
     QVERIFY(!(form->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
-    QCOMPARE(form->frameGeometry(), outer);
+    QCOMPARE(form->frameGeometry(), testsupport::centredFrame(size));
 
     // An icon of its own, unlike the program's and the other viewer's.
     const QImage icon = form->windowIcon().pixmap(64).toImage();
@@ -613,6 +615,9 @@ void TestViewers::dateAndTimeOfTheChosenUpdate() {
     program.choose(names::updates, 0);
     QCOMPARE(program.label(QStringLiteral("Label2")), date);
     QCOMPARE(program.label(QStringLiteral("Label3")), time);
+    // Read out under their headings.
+    QCOMPARE(program.heard(QStringLiteral("Label2")), (QStringList{"Date", date}));
+    QCOMPARE(program.heard(QStringLiteral("Label3")), (QStringList{"Time", time}));
     QCOMPARE(program.pathBox(names::updates)->text(), QStringLiteral("/bbs/chosen.txt"));
     QVERIFY(program.viewButton(names::updates)->isEnabled());
     QVERIFY(program.button(names::updates, QStringLiteral("Command2"))->isEnabled());
@@ -651,6 +656,7 @@ void TestViewers::removeDeletesTheChosenUpdateOnly() {
     QCOMPARE(program.entries(names::updates), (QStringList{remaining[0][0], remaining[1][0]}));
     QCOMPARE(program.label(QStringLiteral("Label2")), QStringLiteral("Date"));
     QCOMPARE(program.label(QStringLiteral("Label3")), QStringLiteral("Time"));
+    QCOMPARE(program.heard(QStringLiteral("Label2")), (QStringList{"Date", ""}));
     QVERIFY(program.pathBox(names::updates)->text().isEmpty());
     QVERIFY(!program.viewButton(names::updates)->isEnabled());
     QVERIFY(!program.button(names::updates, QStringLiteral("Command2"))->isEnabled());

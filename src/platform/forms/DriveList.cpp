@@ -1,5 +1,7 @@
 #include "platform/forms/DriveList.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QSignalBlocker>
 
@@ -16,9 +18,60 @@ constexpr Qt::CaseSensitivity kDriveCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity kDriveCase = Qt::CaseSensitive;
 #endif
 
+// Qt's own combo box is named by the entry it shows on Linux, where a screen reader is to find
+// its name through a label; the drive list has no label of its own, so it is named by its
+// accessible name, "Drive", and shows its entry as its value.
+class AccessibleDriveList : public QAccessibleWidget {
+public:
+    explicit AccessibleDriveList(DriveList* list)
+        : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return list()->currentText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    // The entries that drop down.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == list()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction()) {
+            list()->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+private:
+    DriveList* list() const { return static_cast<DriveList*>(widget()); }
+};
+
+QAccessibleInterface* accessibleDriveList(const QString& /*className*/, QObject* object) {
+    if (auto* list = qobject_cast<DriveList*>(object)) {
+        return new AccessibleDriveList(list);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleDriveList);
+        return true;
+    }();
+    Q_UNUSED(installed);
     listDrives();
     setCurrentIndex(findText(driveOf(QDir::currentPath())));
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Change(); });

@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/Accessibility.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
@@ -31,10 +32,7 @@ void Form::setUpWindow(const QString& caption, int widthTwips, int heightTwips, 
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsSize(widthTwips, heightTwips));
     if (background == Background::LightGrey) {
-        QPalette grey = palette();
-        grey.setColor(QPalette::Window, QColor(192, 192, 192));
-        setPalette(grey);
-        setAutoFillBackground(true);
+        fixBackground(*this, QPalette::Window, QColor(192, 192, 192));
     }
 }
 

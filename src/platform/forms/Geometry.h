@@ -7,20 +7,17 @@ class QWidget;
 
 namespace platform::forms {
 
-// Window and control places are kept in twips: 1440 to the inch, 15 to a pixel at 96 dpi.
-constexpr int kTwipsPerPixel = 15;
+// Window and control places are kept in twips, 1440 to the inch: 15 to a pixel at 96 dpi with
+// the font these windows were laid out for. As on the platform they come from, a larger desktop
+// font means more pixels per twip, so the windows grow with it and keep their layout.
+double pixelsPerTwip();
 
-constexpr int twips(int value) {
-    return (value + kTwipsPerPixel / 2) / kTwipsPerPixel;
-}
+// The same, for a desktop of the given logical DPI and font size in points.
+double pixelsPerTwip(double logicalDpi, double fontPointSize);
 
-constexpr QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
-constexpr QSize twipsSize(int width, int height) {
-    return QSize(twips(width), twips(height));
-}
+int twips(int value);
+QRect twipsRect(int left, int top, int width, int height);
+QSize twipsSize(int width, int height);
 
 // Where a window of the given outer size stands centred on a screen: top, then left.
 QPoint centredPlace(const QSize& screen, const QSize& outer);

@@ -12,4 +12,14 @@ QString storeBase() {
 #endif
 }
 
+QString storeBaseForHelp() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("C:/");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("~/Library/Application Support/");
+#else
+    return QStringLiteral("$XDG_DATA_HOME/");
+#endif
+}
+
 }  // namespace platform

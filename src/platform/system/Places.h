@@ -8,4 +8,8 @@ namespace platform {
 // user's data folder elsewhere. It ends in a slash.
 QString storeBase();
 
+// The same folder as a user reads it in the program's help, the same on every machine: the
+// variable that names it where there is one.
+QString storeBaseForHelp();
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/forms/CaptionFit.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "ui/Pictures.h"
@@ -67,9 +68,7 @@ AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::Syst
     Text1 = new LockedTextBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(0, 2280, 6135, 1935));
-    QPalette grey = Text1->palette();
-    grey.setColor(QPalette::Base, QColor(192, 192, 192));
-    Text1->setPalette(grey);
+    platform::forms::fixBackground(*Text1, QPalette::Base, QColor(192, 192, 192));
     // Narrow enough that each line of the text stands as it was written.
     QFont narrow = font();
     narrow.setStretch(QFont::SemiCondensed);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/forms/CaptionFit.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "ui/Pictures.h"
@@ -57,10 +58,7 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     Text2->setFrame(false);  // it serves as a caption
     Text2->setCursorPosition(0);
     Text2->setAccessibleName(Text2->text());
-    QPalette caption = Text2->palette();
-    caption.setColor(QPalette::Base, QColor(192, 192, 192));
-    caption.setColor(QPalette::Text, Qt::black);
-    Text2->setPalette(caption);
+    platform::forms::fixBackground(*Text2, QPalette::Base, QColor(192, 192, 192));
 
     Text3 = new QLineEdit(Frame2);
     Text3->setObjectName(QStringLiteral("Text3"));

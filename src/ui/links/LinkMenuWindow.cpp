@@ -175,6 +175,9 @@ void LinkMenuWindow::buildPickerPage() {
 
 void LinkMenuWindow::Form_Load() {
     centreOnScreen();
+    // A folder is chosen before a file in it, though the file list stands higher.
+    QWidget::setTabOrder(Drive1, Dir1);
+    QWidget::setTabOrder(Dir1, File1);
     Timer1.setInterval(platform::forms::Timer::kAsSoonAsPossibleMs);
     ListPending = 1;
 }
@@ -243,6 +246,8 @@ void LinkMenuWindow::Command2_Click() {
     Label4->show();
     Text7->show();
     Text7->setText(Data1.field(store::field::Desc));
+    // Typed keys go to the description, not to the list's search.
+    Text7->setFocus();
 }
 
 void LinkMenuWindow::Command5_Click() {
@@ -283,6 +288,7 @@ void LinkMenuWindow::Command5_Click() {
     Label2->show();
     Label4->hide();
     Text7->hide();
+    List1->setFocus();
     Form::trapped([this] { reloadList(); }, [] {});
 }
 
@@ -336,6 +342,8 @@ void LinkMenuWindow::showListPage() {
     Frame1->show();
     Frame3->setEnabled(false);
     Frame3->hide();
+    // The button pressed is gone with its page; the list, where the new link shows, has the focus.
+    List1->setFocus();
 }
 
 }  // namespace ui

@@ -48,6 +48,9 @@ void LinkMenuWindow::Command6_Click() {
     Frame1->hide();
     Frame3->setEnabled(true);
     Frame3->show();
+    // The button pressed is gone with its page; the page's edit box, the description, has the
+    // focus.
+    Text2->setFocus();
 }
 
 void LinkMenuWindow::pointFileList() {

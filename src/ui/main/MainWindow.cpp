@@ -8,6 +8,7 @@
 
 #include "platform/Error.h"
 #include "platform/forms/CaptionFit.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
@@ -153,11 +154,7 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     lb_text->setGeometry(twipsRect(0, 2160, 5055, 225));
     lb_text->setAlignment(Qt::AlignCenter);
     lb_text->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lb_text->setAutoFillBackground(true);
-    QPalette strip = lb_text->palette();
-    strip.setColor(QPalette::Window, Qt::black);
-    strip.setColor(QPalette::WindowText, Qt::white);
-    lb_text->setPalette(strip);
+    platform::forms::fixBackground(*lb_text, QPalette::Window, Qt::black);
 
     onTick(Timer1, [this] { Timer1_Timer(); });
     onTick(Timer2, [this] { Timer2_Timer(); });

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/forms/CaptionFit.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
@@ -23,6 +24,13 @@ const QString kTime = QStringLiteral("Time");
 
 // The stored stamp is an 8-character date, a blank and an 8-character time.
 constexpr qsizetype kStampPart = 8;
+
+// A stamp label keeps its heading as its accessible name, so that a screen reader says which
+// value it reads; the value it shows is its description.
+void showOnStamp(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.setAccessibleDescription(text == label.accessibleName() ? QString() : text);
+}
 
 }  // namespace
 
@@ -65,10 +73,8 @@ QLabel* UpdatesWindow::addStampLabel(const QString& name, const QString& caption
     label->setGeometry(platform::forms::twipsRect(5280, top, 975, 255));
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    QPalette white = label->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    label->setPalette(white);
+    label->setAccessibleName(caption);
+    platform::forms::fixBackground(*label, QPalette::Window, Qt::white);
     return label;
 }
 
@@ -81,13 +87,13 @@ void UpdatesWindow::List1_Click() {
         return;
     }
     const QString stamp = m_shown.value(store::field::tid);
-    Label2->setText(stamp.left(kStampPart));
-    Label3->setText(stamp.right(kStampPart));
+    showOnStamp(*Label2, stamp.left(kStampPart));
+    showOnStamp(*Label3, stamp.right(kStampPart));
 }
 
 void UpdatesWindow::clearChoice() {
-    Label2->setText(kDate);
-    Label3->setText(kTime);
+    showOnStamp(*Label2, kDate);
+    showOnStamp(*Label3, kTime);
     Command1->setEnabled(false);
     Command2->setEnabled(false);
 }
