@@ -66,7 +66,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Morvick Viewer keeps a list of links, each a local file with a short\n"
   "description, and watches those files for a change of length, at fixed\n"
   "times of the day and on demand. Each change is logged and announced by\n"
-  "beeps, by the main window coming back and by a blinking New Updates.")
+  "a desktop notification, a marked tray icon, beeps, the main window\n"
+  "coming back and a blinking New Updates.")
 set(CPACK_STRIP_FILES ON)
 # The package depends on what the binary links, as dpkg-shlibdeps finds it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
