@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "platform/Error.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/LaunchPlan.h"
 
@@ -85,6 +86,8 @@ int DesktopSystem::messageBox(const QString& prompt, int code, const QString& ti
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    // The box counts as a handler of its own: what its event loop brings waits for it to end.
+    const forms::HandlerScope asking;
     const int answer = box.exec();
     if (!yesNo) {
         return msgbox::kAnswerOk;
