@@ -1,4 +1,3 @@
-#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -12,6 +11,7 @@
 #include "platform/forms/FolderList.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
+#include "support/ScreenReader.h"
 
 using platform::forms::ListBox;
 using platform::forms::OptionButton;
@@ -108,10 +108,6 @@ enum class OptionGesture {
     CodeChecks,
 };
 
-QAccessibleActionInterface* actionsOf(QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(widget)->actionInterface();
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(ListGesture)
@@ -207,7 +203,7 @@ void TestChoices::listKeepsItsChoice() {
                 ->unselectRow(chosen);
             break;
         case ListGesture::ReaderChoosesTheFirstEntry:
-            QAccessible::queryAccessibleInterface(list.get())->tableInterface()->selectRow(0);
+            testsupport::readerSelectsRow(list.get(), 0);
             break;
         case ListGesture::CodeChoosesNothing:
             list->setListIndex(-1);
@@ -294,10 +290,10 @@ void TestChoices::optionGroupByKeyboardAndReader() {
             QTest::mouseClick(chosen, Qt::LeftButton, {}, QPoint(6, chosen->height() / 2));
             break;
         case OptionGesture::ReaderToggles:
-            actionsOf(a)->doAction(QAccessibleActionInterface::toggleAction());
+            testsupport::readerToggles(a);
             break;
         case OptionGesture::ReaderPresses:
-            actionsOf(a)->doAction(QAccessibleActionInterface::pressAction());
+            testsupport::readerPresses(a);
             break;
         case OptionGesture::CodeChecks:
             a->setChecked(true);

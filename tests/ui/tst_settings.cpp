@@ -9,6 +9,7 @@
 
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
+#include "support/ScreenReader.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
 
@@ -372,9 +373,7 @@ void TestSettings::choicesByKeyboardAndReaderAreSaved() {
     QVERIFY(QTest::qWaitForWindowActive(config));
     for (const QString& step : steps) {
         if (step.startsWith(QLatin1String("toggle "))) {
-            QAccessible::queryAccessibleInterface(program.option(step.mid(7)))
-                ->actionInterface()
-                ->doAction(QAccessibleActionInterface::toggleAction());
+            testsupport::readerToggles(program.option(step.mid(7)));
             continue;
         }
         const Qt::Key key = step == QLatin1String("Down")  ? Qt::Key_Down
