@@ -10,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "platform/forms/DriveList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -152,7 +153,11 @@ public:
             on(option, &platform::forms::OptionButton::Click, QLatin1String(caption),
                [this, caption] { m_log << QStringLiteral("option ") + QLatin1String(caption); });
         }
-        for (QWidget* control : std::initializer_list<QWidget*>{Ask, Back, List1, frame}) {
+        Drive1 = new platform::forms::DriveList(this);
+        Drive1->addItem(QStringLiteral("X:"));  // a drive besides the one chosen
+        on(Drive1, &platform::forms::DriveList::Change, QStringLiteral("Choosing a drive"),
+           [this] { m_log << QStringLiteral("drive"); });
+        for (QWidget* control : std::initializer_list<QWidget*>{Ask, Back, List1, frame, Drive1}) {
             layout->addWidget(control);
         }
         setDefaultButton(Back);
@@ -182,6 +187,7 @@ public:
     QPushButton* Ask;
     QPushButton* Back;
     platform::forms::ListBox* List1;
+    platform::forms::DriveList* Drive1;
 
 private:
     QStringList& m_log;
@@ -194,6 +200,7 @@ enum class WhileWaiting {
     CloseBox,
     ReaderChoosesInTheList,
     ReaderTogglesAnOption,
+    ReaderPicksADrive,
 };
 
 void flushDeletes() {
@@ -717,6 +724,8 @@ void TestForms::nothingActsWhileAHandlerWaits_data() {
         << false << WhileWaiting::ReaderChoosesInTheList << waiting << asked << false;
     QTest::newRow("box open, an option toggled through the accessibility bus")
         << false << WhileWaiting::ReaderTogglesAnOption << waiting << asked << false;
+    QTest::newRow("box open, a drive picked in the drive list's own window")
+        << false << WhileWaiting::ReaderPicksADrive << waiting << asked << false;
     // A long handler that repaints: a press through the bus waits for it, as held input does.
     QTest::newRow("repainting, Back to Main pressed through the accessibility bus")
         << true << WhileWaiting::ReaderPressesBack << waiting
@@ -742,6 +751,7 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     form->repaintInstead = repaint;
     form->List1->setListIndex(1);
     form->findChild<QRadioButton*>(QStringLiteral("B"))->setChecked(true);
+    const int drive = form->Drive1->currentIndex();
     log.clear();
     const QPointer<AskingForm> window(form);
 
@@ -760,6 +770,9 @@ void TestForms::nothingActsWhileAHandlerWaits() {
                 break;
             case WhileWaiting::ReaderChoosesInTheList:
                 testsupport::readerSelectsRow(form->List1, 0);
+                break;
+            case WhileWaiting::ReaderPicksADrive:
+                form->Drive1->setCurrentIndex(form->Drive1->count() - 1);
                 break;
             case WhileWaiting::ReaderTogglesAnOption:
                 testsupport::readerToggles(form->findChild<QRadioButton*>(QStringLiteral("A")));
@@ -798,6 +811,7 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     }
     // The window goes on as it was, and its controls act again.
     QCOMPARE(form->List1->ListIndex(), 1);
+    QCOMPARE(form->Drive1->currentIndex(), drive);
     QVERIFY(form->findChild<QRadioButton*>(QStringLiteral("B"))->isChecked());
     form->Back->click();
     QCOMPARE(log, logAfter + QStringList{"back"});
