@@ -68,41 +68,40 @@ def back_while_box_open(app, title, opens_box, answer):
     return read(frame(app, APP))
 
 
+def choosing(entry, button):
+    """The steps that open a box: choose the entry, then press the button."""
+    def steps(shown, window):
+        choose(shown, entry)
+        press(window, button)
+    return steps
+
+
+def save_without_record(shown, window):
+    store("DELETE FROM ops")  # as another program may, while the window is open
+    press(window, "Save")
+
+
+# From the main window: the button that opens a window, its title, what opens its box, the
+# box's answer, and the query whose count must not change.
+WINDOWS = [
+    ("Links Menu", "Link Menu", choosing("Board news", "Delete Link"), "No",
+     "SELECT count(*) FROM link"),
+    ("View All links", "All Link's", choosing("Gone", "View it"), "OK", None),
+    ("View Updates", "Updates", choosing("Gone", "View It"), "OK",
+     "SELECT count(*) FROM updates"),
+    ("Config", "Config Morvick Viewer V3.0", save_without_record, "OK", None),
+]
+
+
 def main():
     app = application()
     main_window = read(frame(app, APP))
-
-    def delete_link(shown, window):
-        choose(shown, "Board news")
-        press(window, "Delete Link")
-
-    press(main_window, "Links Menu")
-    main_window = back_while_box_open(app, "Link Menu", delete_link, "No")
-    if store("SELECT count(*) FROM link") != [(2,)]:
-        fail("a link was deleted")
-
-    def view_missing(shown, window):
-        choose(shown, "Gone")
-        press(window, "View it")
-
-    press(main_window, "View All links")
-    main_window = back_while_box_open(app, "All Link's", view_missing, "OK")
-
-    def view_missing_update(shown, window):
-        choose(shown, "Gone")
-        press(window, "View It")
-
-    press(main_window, "View Updates")
-    main_window = back_while_box_open(app, "Updates", view_missing_update, "OK")
-    if store("SELECT count(*) FROM updates") != [(1,)]:
-        fail("an update was removed")
-
-    def save_without_record(shown, window):
-        store("DELETE FROM ops")
-        press(window, "Save")
-
-    press(main_window, "Config")
-    back_while_box_open(app, "Config Morvick Viewer V3.0", save_without_record, "OK")
+    for button, title, opens_box, answer, count in WINDOWS:
+        before = store(count) if count else None
+        press(main_window, button)
+        main_window = back_while_box_open(app, title, opens_box, answer)
+        if count and store(count) != before:
+            fail("%r changed the store: %s gives %r, not %r" % (title, count, store(count), before))
     print("every window left through the bus while its box was open: the press waited")
 
 
