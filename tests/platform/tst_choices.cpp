@@ -118,6 +118,7 @@ class TestChoices : public QObject {
 private slots:
     void listKeepsItsChoice_data();
     void listKeepsItsChoice();
+    void choiceMadeByCodeInsideAClick();
     void optionGroupByKeyboardAndReader_data();
     void optionGroupByKeyboardAndReader();
 };
@@ -212,6 +213,29 @@ void TestChoices::listKeepsItsChoice() {
     QCOMPARE(seen, clicks);
     QCOMPARE(list->ListIndex(),
              chosenAfter == QStringLiteral("chosen") ? chosen : chosenAfter.toInt());
+}
+
+void TestChoices::choiceMadeByCodeInsideAClick() {
+    // A window's Click handler may choose another entry: that is a change of its own.
+    ListBox list;
+    list.AddItems({QStringLiteral("a"), QStringLiteral("b")});
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QStringList seen;
+    connect(&list, &ListBox::Click, &list, [&] {
+        seen << QString::number(list.ListIndex());
+        if (list.ListIndex() == 0) {
+            list.setListIndex(1);
+        }
+    });
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(list.item(0)).center());
+    QCOMPARE(seen, (QStringList{"0", "1"}));
+    QCOMPARE(list.ListIndex(), 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, 190));
+    QCOMPARE(seen, (QStringList{"0", "1"}));
+    QCOMPARE(list.ListIndex(), 1);
 }
 
 void TestChoices::optionGroupByKeyboardAndReader_data() {

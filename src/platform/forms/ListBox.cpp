@@ -55,11 +55,11 @@ void ListBox::selectionChanged(const QItemSelection& selected) {
     if (m_restoring) {
         return;
     }
-    const QScopedValueRollback restoring(m_restoring, true);
     const QModelIndexList now = selectionModel()->selectedIndexes();
     // While a handler's box is open a screen reader can still choose, but the list takes no
     // action then; and no one but the window's code leaves it without a choice.
     if (!m_byCode && (now.isEmpty() || HandlerScope::isWaitingForBox())) {
+        const QScopedValueRollback restoring(m_restoring, true);
         if (m_chosen.isValid()) {
             setCurrentIndex(m_chosen);
             selectionModel()->select(m_chosen, QItemSelectionModel::ClearAndSelect);
@@ -72,6 +72,7 @@ void ListBox::selectionChanged(const QItemSelection& selected) {
     const QModelIndex choice = selected.isEmpty() ? (now.isEmpty() ? QModelIndex() : now.front())
                                                   : selected.indexes().front();
     if (now.size() > 1) {
+        const QScopedValueRollback restoring(m_restoring, true);
         selectionModel()->select(choice, QItemSelectionModel::ClearAndSelect);
     }
     m_chosen = choice;
