@@ -17,7 +17,6 @@ bool s_restoring = false;
 }  // namespace
 
 OptionButton::OptionButton(const QString& caption, QWidget* frame) : QRadioButton(caption, frame) {
-    setAutoExclusive(true);
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
         if (checked && !s_restoring) {
             becameChosen();
@@ -34,16 +33,10 @@ OptionButton::OptionButton(const QString& caption, QWidget* frame) : QRadioButto
 }
 
 QList<OptionButton*> OptionButton::group() const {
-    QList<OptionButton*> options;
-    if (parentWidget() == nullptr) {
-        return {const_cast<OptionButton*>(this)};
-    }
-    for (QObject* child : parentWidget()->children()) {
-        if (auto* option = qobject_cast<OptionButton*>(child)) {
-            options << option;
-        }
-    }
-    return options;
+    const QWidget* frame = parentWidget();
+    return frame != nullptr
+               ? frame->findChildren<OptionButton*>(QString(), Qt::FindDirectChildrenOnly)
+               : QList<OptionButton*>{};
 }
 
 void OptionButton::becameChosen() {
@@ -72,6 +65,9 @@ void OptionButton::becameChosen() {
 
 void OptionButton::keepTabOnChosen() const {
     const QList<OptionButton*> options = group();
+    if (options.isEmpty()) {
+        return;
+    }
     const bool anyChosen =
         std::any_of(options.cbegin(), options.cend(), [](const auto* o) { return o->isChecked(); });
     for (OptionButton* option : options) {
