@@ -34,8 +34,9 @@ public:
     static bool isRepainting() { return s_repainting > 0; }
 
 private:
-    // The event loop level at which the innermost handler began.
+    // The event loop level at which the enclosing handler began, given back at this one's end.
     int m_enclosingLoopLevel;
+    // The event loop level at which the innermost running handler began.
     static inline int s_loopLevel = 0;
     static inline int s_depth = 0;
     static inline int s_repainting = 0;
