@@ -27,7 +27,7 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
         if (HandlerScope::isWaitingForBox()) {
             // While a handler's box is open a screen reader can still pick a drive, but the
             // list takes no action then.
-            const QSignalBlocker quiet(this);
+            const QSignalBlocker quiet(*this);
             setCurrentIndex(m_chosen);
             return;
         }
