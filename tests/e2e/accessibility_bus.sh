@@ -10,14 +10,7 @@ add_link "Board news" "$work/news.txt" 4
 
 for scale in 1 2; do
     export QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    xvfb-run -a -s "-screen 0 2048x1536x24" dbus-run-session -- bash -c '
-        /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-        "$1" >"$2/program.log" 2>&1 &
-        program=$!
-        /usr/bin/python3 "$3/atspi.py"
-        status=$?
-        kill $program 2>/dev/null
-        exit $status' _ "$program" "$work" "$here" >"$work/read-$scale.log" 2>&1 || {
+    with_accessibility_bus 2048x1536x24 "$here/atspi.py" >"$work/read-$scale.log" 2>&1 || {
         cat "$work/read-$scale.log" >&2
         exit 1
     }

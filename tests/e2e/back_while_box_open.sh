@@ -14,19 +14,7 @@ sqlite3 "$store" "INSERT INTO updates VALUES ('Gone', '$work/gone.txt', '01/01/2
 # No viewer: the launch of a file that is not there fails with a box.
 export PATH=/usr/bin:/bin QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    "$1" >"$2/program.log" 2>&1 &
-    program=$!
-    /usr/bin/python3 "$3/atspi_boxes.py" "$4"
-    status=$?
-    if ! kill -0 $program 2>/dev/null; then
-        wait $program
-        echo "the program ended with status $?" >&2
-        status=1
-    fi
-    kill $program 2>/dev/null
-    exit $status' _ "$program" "$work" "$here" "$store" >"$work/boxes.log" 2>&1 || {
+with_accessibility_bus 1280x1024x24 "$here/atspi_boxes.py" "$store" >"$work/boxes.log" 2>&1 || {
     cat "$work/boxes.log" "$work/program.log" >&2
     exit 1
 }

@@ -89,3 +89,25 @@ click() {
     read -r x y width height < <(window wait "$1" 10)
     on_display xdotool mousemove --sync $((x + $2 / 15)) $((y + $3 / 15)) click 1
 }
+
+# Runs the program, then the Python script given with its arguments, on a virtual screen of size
+# $1 with an accessibility bus of their own. The script's status is the result, and a program
+# that ended before the script did fails it.
+with_accessibility_bus() {
+    local screen=$1
+    shift
+    xvfb-run -a -s "-screen 0 $screen" dbus-run-session -- bash -c '
+        /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+        "$1" >"$2/program.log" 2>&1 &
+        program=$!
+        shift 2
+        /usr/bin/python3 "$@"
+        status=$?
+        if ! kill -0 $program 2>/dev/null; then
+            wait $program
+            echo "the program ended with status $?" >&2
+            status=1
+        fi
+        kill $program 2>/dev/null
+        exit $status' _ "$program" "$work" "$@"
+}
