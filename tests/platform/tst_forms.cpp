@@ -240,6 +240,7 @@ private slots:
     void listBoxChoicesAndClicks();
     void nothingActsWhileAHandlerWaits_data();
     void nothingActsWhileAHandlerWaits();
+    void pressWhileRepaintingOutsideAnyHandlerRunsAtOnce();
 };
 
 void TestForms::twipsBecomePixels_data() {
@@ -816,6 +817,22 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     form->Back->click();
     QCOMPARE(log, logAfter + QStringList{"back"});
     QVERIFY(!windows.registry.isLoaded(QStringLiteral("asking")));
+}
+
+void TestForms::pressWhileRepaintingOutsideAnyHandlerRunsAtOnce() {
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // With no handler to wait for, a press through the bus while the windows repaint is taken.
+    testsupport::readerPresses(form.buttons[0]);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300 && log.isEmpty()) {
+        platform::forms::HandlerScope::letWindowsRepaint();
+    }
+    QCOMPARE(log, QStringList{"Command1"});
 }
 
 QTEST_MAIN(TestForms)

@@ -79,7 +79,7 @@ void Form::runHandler(const QString& what, const std::function<void()>& steps,
         // pressed by a screen reader, which the box's modality does not hold back.
         return;
     }
-    if (HandlerScope::isRepainting()) {
+    if (HandlerScope::isWaiting()) {
         // A press that is no input event, as through the accessibility bus, waits for the long
         // handler as held input does.
         HandlerScope::whenHandlersEnd(

@@ -70,7 +70,7 @@ void FormRegistry::unload(Form* form) {
     if (form == nullptr || m_ended || form->isUnloading() || loaded(form->objectName()) != form) {
         return;
     }
-    if (HandlerScope::isWaitingForBox() || HandlerScope::isRepainting()) {
+    if (HandlerScope::isWaiting()) {
         // Asked for while a handler waits, as by the close box: the window goes once that
         // handler has ended, never from under it.
         HandlerScope::whenHandlersEnd(

@@ -21,6 +21,8 @@ public:
     // A handler waits in an event loop of its own, as a modal box's: whatever runs now comes
     // from that loop, not from the handler's steps, and must not act before the handler ends.
     static bool isWaitingForBox();
+    // A handler waits for a box or lets the windows repaint: what runs now is not its steps.
+    static bool isWaiting() { return isWaitingForBox() || (active() && isRepainting()); }
 
     // Runs the steps now when no handler runs, else once the outermost handler has ended; not
     // at all when the context has gone by then.
