@@ -183,3 +183,23 @@ holds() {
 }
 
 microseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# Runs the program, then the Python script given with its arguments, on a virtual screen of size
+# $1 with a session and an accessibility bus of their own. The script's status is the result,
+# and a program that ended before the script did fails it.
+with_accessibility_bus() {
+    local status=0
+    start_screen "$1"
+    shift
+    start_bus
+    screen_started=1
+    start_program
+    /usr/bin/python3 "$@" || status=$?
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" || echo "the program ended with status $?" >&2
+        status=1
+    fi
+    end_groups  # the program, its screen and its buses, before another start
+    pid= groups=() screen_started=
+    return $status
+}

@@ -28,10 +28,16 @@ env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=morvick-wayland QT_LINUX_
         /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
         "$1" >"$2/program.log" 2>&1 &
         program=$!
+        # The walk leaves the main window; its first pass comes first.
+        deadline=$((SECONDS + 20))
+        until [ "$(sqlite3 -cmd ".timeout 2000" "$4" "SELECT count(*) FROM updates")" = 1 ]; do
+            [ $SECONDS -le $deadline ] || { echo "no first pass" >&2; exit 1; }
+            sleep 0.1
+        done
         /usr/bin/python3 "$3/atspi.py"
         status=$?
         kill $program 2>/dev/null
-        exit $status' _ "$program" "$work" "$here" >"$work/read.log" 2>&1 &
+        exit $status' _ "$program" "$work" "$here" "$store" >"$work/read.log" 2>&1 &
 pid=$!
 wait_for_exit
 [ "$status" = 0 ] || { cat "$work/read.log" "$work/program.log" >&2; exit 1; }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,14 +12,17 @@
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "platform/forms/DriveList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/system/DesktopSystem.h"
 #include "support/FakeSystem.h"
 #include "support/QueuedInput.h"
+#include "support/ScreenReader.h"
 #include "support/StoreFixture.h"
 
 using platform::forms::Form;
@@ -130,11 +134,84 @@ public:
     int ticks = 0;
 };
 
+// A window whose "Ask" waits for the operator, in a real modal box or by repainting for a
+// while, with a "Back to Main", a list and an option group whose handlers write in a log.
+class AskingForm : public Form {
+public:
+    AskingForm(FormRegistry& registry, platform::System& system, QStringList& log)
+        : Form(registry, QStringLiteral("asking"), system), m_log(log) {
+        setUpWindow(QStringLiteral("Asking"), 3000, 3000, QIcon());
+        auto* layout = new QVBoxLayout(this);
+        Ask = new QPushButton(QStringLiteral("Ask"), this);
+        Back = new QPushButton(QStringLiteral("Back to Main"), this);
+        List1 = new platform::forms::ListBox(this);
+        List1->AddItems({QStringLiteral("a"), QStringLiteral("b")});
+        auto* frame = new QFrame(this);
+        auto* options = new QVBoxLayout(frame);
+        for (const char* caption : {"A", "B"}) {
+            auto* option = new platform::forms::OptionButton(QLatin1String(caption), frame);
+            option->setObjectName(QLatin1String(caption));
+            options->addWidget(option);
+            on(option, &platform::forms::OptionButton::Click, QLatin1String(caption),
+               [this, caption] { m_log << QStringLiteral("option ") + QLatin1String(caption); });
+        }
+        Drive1 = new platform::forms::DriveList(this);
+        Drive1->addItem(QStringLiteral("X:"));  // a drive besides the one chosen
+        on(Drive1, &platform::forms::DriveList::Change, QStringLiteral("Choosing a drive"),
+           [this] { m_log << QStringLiteral("drive"); });
+        for (QWidget* control : std::initializer_list<QWidget*>{Ask, Back, List1, frame, Drive1}) {
+            layout->addWidget(control);
+        }
+        setDefaultButton(Back);
+        onClick(Ask, [this] {
+            m_log << QStringLiteral("asking");
+            if (repaintInstead) {
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < 400) {
+                    platform::forms::HandlerScope::letWindowsRepaint();
+                }
+            } else {
+                this->system().messageBox(QStringLiteral("Are you sure ?"), 52,
+                                          QStringLiteral("Asking"));
+            }
+            m_log << QStringLiteral("asked");
+        });
+        onClick(Back, [this] {
+            m_log << QStringLiteral("back");
+            this->registry().BackToMain(this);
+        });
+        on(List1, &platform::forms::ListBox::Click, QStringLiteral("Choosing"),
+           [this] { m_log << QStringLiteral("list %1").arg(List1->ListIndex()); });
+    }
+
+    bool repaintInstead = false;
+    QPushButton* Ask;
+    QPushButton* Back;
+    platform::forms::ListBox* List1;
+    platform::forms::DriveList* Drive1;
+
+private:
+    QStringList& m_log;
+};
+
+// What reaches a window while one of its handlers waits.
+enum class WhileWaiting {
+    ReaderPressesBack,
+    EnterPressesBack,
+    CloseBox,
+    ReaderChoosesInTheList,
+    ReaderTogglesAnOption,
+    ReaderPicksADrive,
+};
+
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(WhileWaiting)
 
 class TestForms : public QObject {
     Q_OBJECT
@@ -164,6 +241,9 @@ private slots:
     void inputWhileAHandlerRepaintsWaitsForItsEnd_data();
     void inputWhileAHandlerRepaintsWaitsForItsEnd();
     void listBoxChoicesAndClicks();
+    void nothingActsWhileAHandlerWaits_data();
+    void nothingActsWhileAHandlerWaits();
+    void pressWhileRepaintingOutsideAnyHandlerRunsAtOnce();
 };
 
 void TestForms::twipsBecomePixels_data() {
@@ -649,6 +729,137 @@ void TestForms::listBoxChoicesAndClicks() {
     QCOMPARE(list.ListCount(), 0);
     QCOMPARE(list.ListIndex(), -1);
     QVERIFY(events.isEmpty());
+}
+
+void TestForms::nothingActsWhileAHandlerWaits_data() {
+    QTest::addColumn<bool>("repaint");  // else a real modal box is open
+    QTest::addColumn<WhileWaiting>("input");
+    QTest::addColumn<QStringList>("logWhileWaiting");
+    QTest::addColumn<QStringList>("logAfter");
+    QTest::addColumn<bool>("windowLeft");
+
+    const QStringList waiting{"asking"};
+    const QStringList asked{"asking", "asked"};
+    // While a box is open, the window's other controls take no action from any source; an
+    // unload asked for meanwhile comes once the handler has ended.
+    QTest::newRow("box open, Back to Main pressed through the accessibility bus")
+        << false << WhileWaiting::ReaderPressesBack << waiting << asked << false;
+    QTest::newRow("box open, Enter sent to the window")
+        << false << WhileWaiting::EnterPressesBack << waiting << asked << false;
+    QTest::newRow("box open, the window's close box")
+        << false << WhileWaiting::CloseBox << waiting << asked << true;
+    QTest::newRow("box open, a list entry chosen through the accessibility bus")
+        << false << WhileWaiting::ReaderChoosesInTheList << waiting << asked << false;
+    QTest::newRow("box open, an option toggled through the accessibility bus")
+        << false << WhileWaiting::ReaderTogglesAnOption << waiting << asked << false;
+    QTest::newRow("box open, a drive picked in the drive list's own window")
+        << false << WhileWaiting::ReaderPicksADrive << waiting << asked << false;
+    // A long handler that repaints: a press through the bus waits for it, as held input does.
+    QTest::newRow("repainting, Back to Main pressed through the accessibility bus")
+        << true << WhileWaiting::ReaderPressesBack << waiting
+        << QStringList{"asking", "asked", "back"} << true;
+    QTest::newRow("repainting, the window's close box")
+        << true << WhileWaiting::CloseBox << waiting << asked << true;
+}
+
+void TestForms::nothingActsWhileAHandlerWaits() {
+    QFETCH(bool, repaint);
+    QFETCH(WhileWaiting, input);
+    QFETCH(QStringList, logWhileWaiting);
+    QFETCH(QStringList, logAfter);
+    QFETCH(bool, windowLeft);
+    Windows windows;
+    platform::DesktopSystem desktop;
+    QStringList log;
+    windows.registry.define(QStringLiteral("asking"), [&](FormRegistry& registry) {
+        return new AskingForm(registry, desktop, log);
+    });
+    auto* form = static_cast<AskingForm*>(windows.registry.show(QStringLiteral("asking")));
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->repaintInstead = repaint;
+    form->List1->setListIndex(1);
+    form->findChild<QRadioButton*>(QStringLiteral("B"))->setChecked(true);
+    const int drive = form->Drive1->currentIndex();
+    log.clear();
+    const QPointer<AskingForm> window(form);
+
+    QStringList seenWhileWaiting;
+    bool loadedWhileWaiting = false;
+    QTimer::singleShot(repaint ? 50 : 0, form, [&] {
+        switch (input) {
+            case WhileWaiting::ReaderPressesBack:
+                testsupport::readerPresses(form->Back);
+                break;
+            case WhileWaiting::EnterPressesBack:
+                QTest::keyClick(form, Qt::Key_Return);
+                break;
+            case WhileWaiting::CloseBox:
+                form->close();
+                break;
+            case WhileWaiting::ReaderChoosesInTheList:
+                testsupport::readerSelectsRow(form->List1, 0);
+                break;
+            case WhileWaiting::ReaderPicksADrive:
+                form->Drive1->setCurrentIndex(form->Drive1->count() - 1);
+                break;
+            case WhileWaiting::ReaderTogglesAnOption:
+                testsupport::readerToggles(form->findChild<QRadioButton*>(QStringLiteral("A")));
+                break;
+        }
+        if (repaint) {
+            return;  // the handler looks in its own time
+        }
+        QTest::qWait(250);  // a press through the bus comes a moment later
+        seenWhileWaiting = log;
+        loadedWhileWaiting = window && windows.registry.loaded(QStringLiteral("asking")) == form;
+        flushDeletes();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    if (repaint) {
+        QTimer::singleShot(300, form, [&] {
+            seenWhileWaiting = log;
+            loadedWhileWaiting =
+                window && windows.registry.loaded(QStringLiteral("asking")) == form;
+        });
+    }
+    form->Ask->click();
+    QCOMPARE(seenWhileWaiting, logWhileWaiting);
+    QVERIFY(loadedWhileWaiting);
+    QVERIFY(window);
+
+    QTRY_COMPARE(windows.registry.isLoaded(QStringLiteral("asking")), !windowLeft);
+    QTest::qWait(50);
+    flushDeletes();
+    QCOMPARE(log, logAfter);
+    if (windowLeft) {
+        QVERIFY(!window);
+        return;
+    }
+    // The window goes on as it was, and its controls act again.
+    QCOMPARE(form->List1->ListIndex(), 1);
+    QCOMPARE(form->Drive1->currentIndex(), drive);
+    QVERIFY(form->findChild<QRadioButton*>(QStringLiteral("B"))->isChecked());
+    form->Back->click();
+    QCOMPARE(log, logAfter + QStringList{"back"});
+    QVERIFY(!windows.registry.isLoaded(QStringLiteral("asking")));
+}
+
+void TestForms::pressWhileRepaintingOutsideAnyHandlerRunsAtOnce() {
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // With no handler to wait for, a press through the bus while the windows repaint is taken.
+    testsupport::readerPresses(form.buttons[0]);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300 && log.isEmpty()) {
+        platform::forms::HandlerScope::letWindowsRepaint();
+    }
+    QCOMPARE(log, QStringList{"Command1"});
 }
 
 QTEST_MAIN(TestForms)

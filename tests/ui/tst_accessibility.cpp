@@ -132,10 +132,10 @@ void TestAccessibility::tabFollowsTheLayout_data() {
                             << QStringList{"List1", "Text1", "Command6", "Command7"};
     QTest::newRow("L_Menu, picker page")
         << "L_Menu" << true << QStringList{"Drive1", "Dir1", "File1", "Text2", "Command4"};
+    // Each option group is entered at its chosen option only.
     QTest::newRow("config") << "config" << false
-                            << QStringList{"Option1",  "Option2",  "Option3", "Option4", "Option5",
-                                           "Option6",  "Option7",  "Option8", "Option9", "Option10",
-                                           "Option11", "Command1", "Command2"};
+                            << QStringList{"Option6", "Option8", "Option10", "Command1",
+                                           "Command2"};
     QTest::newRow("help") << "help" << false
                           << QStringList{"Command1",  "Command4", "Command7",  "Command2",
                                          "Command5",  "Command8", "Command11", "Command6",

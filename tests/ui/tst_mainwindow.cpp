@@ -586,6 +586,10 @@ void TestMainWindow::attentionOnlyWhileNoWindowIsActive() {
     const QString path = program.store.makeFile(QStringLiteral("l.txt"), 2);
     program.store.addLink(QStringLiteral("L"), path, QStringLiteral("0"));
     MainWindow* main = program.start();
+    // The window system's own activation of the new window comes first, so that it cannot
+    // undo the test's choices during a pass.
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QCoreApplication::processEvents();
     QApplication::setActiveWindow(main);
     main->CheckForUpdates();
     QCOMPARE(program.system.notifications.size(), 1);

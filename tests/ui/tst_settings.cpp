@@ -9,6 +9,7 @@
 
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
+#include "support/ScreenReader.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
 
@@ -72,6 +73,8 @@ private slots:
     void leavingWritesNothing_data();
     void leavingWritesNothing();
     void keyboardChoosesAndSaves();
+    void choicesByKeyboardAndReaderAreSaved_data();
+    void choicesByKeyboardAndReaderAreSaved();
     void saveThatCannotWriteKeepsTheWindow_data();
     void saveThatCannotWriteKeepsTheWindow();
     void saveReturnsToAFreshMainThatUsesTheNewCodes();
@@ -348,6 +351,52 @@ void TestSettings::keyboardChoosesAndSaves() {
     QTest::keyClick(config, Qt::Key_Return);
     QCOMPARE(program.storedOptions(), (QStringList{"7", "2", "1"}));
     QVERIFY(program.config() == nullptr);
+}
+
+void TestSettings::choicesByKeyboardAndReaderAreSaved_data() {
+    // Steps from the opening: a key to the focused control, or a screen reader's toggle of an
+    // option ("toggle Option7").
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("focused");  // after the steps
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("the window opens on the chosen interval; Down chooses the next")
+        << QStringList{"Down"} << "Option4" << QStringList{"4", "2", "1"};
+    QTest::newRow("Tab enters the next group at its choice; Up chooses in it")
+        << QStringList{"Tab", "Up"} << "Option8" << QStringList{"3", "1", "1"};
+    QTest::newRow("Shift+Tab comes back to the interval's choice")
+        << QStringList{"Tab", "Tab", "Backtab", "Backtab", "Up"} << "Option2"
+        << QStringList{"2", "2", "1"};
+    QTest::newRow("a screen reader's toggle of an interval")
+        << QStringList{"toggle Option7"} << "" << QStringList{"7", "2", "1"};
+    QTest::newRow("a screen reader's toggle of a beep option")
+        << QStringList{"toggle Option11"} << "" << QStringList{"3", "2", "2"};
+}
+
+void TestSettings::choicesByKeyboardAndReaderAreSaved() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, written);
+    Program program;
+    program.storeOptions({"3", "2", "1"});
+    Form* config = program.show(kConfig);
+    QVERIFY(QTest::qWaitForWindowActive(config));
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1String("toggle "))) {
+            testsupport::readerToggles(program.option(step.mid(7)));
+            continue;
+        }
+        const Qt::Key key = step == QLatin1String("Down")  ? Qt::Key_Down
+                            : step == QLatin1String("Up")  ? Qt::Key_Up
+                            : step == QLatin1String("Tab") ? Qt::Key_Tab
+                                                           : Qt::Key_Backtab;
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    if (!focused.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), program.option(focused));
+    }
+    program.button(QStringLiteral("Command1"))->click();
+    QCOMPARE(program.storedOptions(), written);
 }
 
 void TestSettings::saveThatCannotWriteKeepsTheWindow_data() {

@@ -17,8 +17,10 @@ QAccessibleInterface* windowAsFrame(const QString& /*className*/, QObject* objec
     return nullptr;
 }
 
-bool takesTab(const QWidget& widget) {
-    return (widget.focusPolicy() & Qt::TabFocus) != 0 && widget.focusProxy() == nullptr;
+// Also a control that Tab passes over for now, as an option not chosen: it keeps its place.
+bool takesFocus(const QWidget& widget) {
+    return (widget.focusPolicy() & (Qt::TabFocus | Qt::ClickFocus)) != 0 &&
+           widget.focusProxy() == nullptr;
 }
 
 // The controls inside a part of the window, each frame's controls kept together as one piece
@@ -39,7 +41,7 @@ void collectInPlaceOrder(QWidget& window, QWidget& part, QList<QWidget*>& order)
     std::stable_sort(pieces.begin(), pieces.end(),
                      [&](const QWidget* a, const QWidget* b) { return place(a) < place(b); });
     for (QWidget* piece : pieces) {
-        if (takesTab(*piece)) {
+        if (takesFocus(*piece)) {
             order << piece;
         } else {
             collectInPlaceOrder(window, *piece, order);

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "platform/Error.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/forms/Volumes.h"
 
 namespace platform::forms {
@@ -74,7 +75,18 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     Q_UNUSED(installed);
     listDrives();
     setCurrentIndex(findText(driveOf(QDir::currentPath())));
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Change(); });
+    m_chosen = currentIndex();
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (HandlerScope::isWaitingForBox()) {
+            // While a handler's box is open a screen reader can still pick a drive, but the
+            // list takes no action then.
+            const QSignalBlocker quiet(*this);
+            setCurrentIndex(m_chosen);
+            return;
+        }
+        m_chosen = index;
+        emit Change();
+    });
 }
 
 QStringList DriveList::entries() const {
@@ -96,6 +108,7 @@ void DriveList::listDrives() {
         addItem(chosen);
     }
     setCurrentIndex(findText(chosen));
+    m_chosen = currentIndex();
 }
 
 void DriveList::setDrive(const QString& drive) {

@@ -27,6 +27,8 @@ signals:
 private:
     QStringList entries() const;
     void listDrives();
+
+    int m_chosen = -1;
 };
 
 }  // namespace platform::forms

@@ -56,10 +56,8 @@ QStringList foldersDownTo(const QString& folder) {
 
 }  // namespace
 
-FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+FolderList::FolderList(QWidget* parent) : ListBox(parent) {
     setItemDelegate(new IndentedEntries(this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* entry) { open(row(entry)); });
 
@@ -92,7 +90,7 @@ void FolderList::list(const QString& folder, const QStringList& subfolders) {
     const QStringList above = foldersDownTo(folder);
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    clear();
+    Clear();
     for (qsizetype depth = 0; depth < above.size(); ++depth) {
         const QString& path = above[depth];
         const QString name =
@@ -108,7 +106,7 @@ void FolderList::list(const QString& folder, const QStringList& subfolders) {
         entry->setData(kDepthRole, subfolderDepth);
     }
     m_path = folder;
-    setCurrentRow(static_cast<int>(above.size()) - 1);
+    setListIndex(static_cast<int>(above.size()) - 1);
 }
 
 void FolderList::open(int row) {
@@ -134,7 +132,7 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    ListBox::keyPressEvent(event);
 }
 
 }  // namespace platform::forms

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QListWidget>
+#include "platform/forms/ListBox.h"
 
 namespace platform::forms {
 
 // A folder list as the classic one shows it: the folders from the root down to the current
 // one, each open and indented one step further, then the current folder's subfolders. A
 // double-click or Enter opens an entry, which makes it the Path. Setting the Path, by the user
-// or by code, raises Change; a folder that cannot be read leaves the list as it was.
-class FolderList : public QListWidget {
+// or by code, raises Change; a folder that cannot be read leaves the list as it was. As every
+// list box, it keeps its chosen entry through a click on no entry.
+class FolderList : public ListBox {
     Q_OBJECT
 public:
     explicit FolderList(QWidget* parent = nullptr);

@@ -72,6 +72,18 @@ void Form::onTick(Timer& timer, std::function<void()> steps) {
 
 void Form::runHandler(const QString& what, const std::function<void()>& steps,
                       const Timer* ticking) {
+    if (HandlerScope::isWaitingForBox()) {
+        // While a handler's box is open the window's other controls take no action, also when
+        // pressed by a screen reader, which the box's modality does not hold back.
+        return;
+    }
+    if (HandlerScope::isWaiting()) {
+        // A press that is no input event, as through the accessibility bus, waits for the long
+        // handler as held input does.
+        HandlerScope::whenHandlersEnd(
+            this, [this, what, steps, ticking] { runHandler(what, steps, ticking); });
+        return;
+    }
     {
         const HandlerScope handler;
         try {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,6 +47,25 @@ HeldInput& heldInput() {
 
 bool s_repaintedInHandler = false;
 
+// Steps asked for while a handler ran, with what they belong to.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& stepsAfterHandlers() {
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> steps;
+    return steps;
+}
+
+void runStepsAfterHandlers() {
+    // From the event loop: the handler that asked has returned all the way by then.
+    for (auto& [context, steps] : std::exchange(stepsAfterHandlers(), {})) {
+        if (context) {
+            QMetaObject::invokeMethod(context, std::move(steps), Qt::QueuedConnection);
+        }
+    }
+}
+
+int loopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
+
 void releaseHeldInput() {
     if (std::exchange(s_repaintedInHandler, false)) {
         heldInput().release();
@@ -58,16 +78,31 @@ void releaseHeldInput() {
 
 }  // namespace
 
-HandlerScope::HandlerScope() {
+HandlerScope::HandlerScope() : m_enclosingLoopLevel(s_loopLevel) {
     ++s_depth;
+    s_loopLevel = loopLevel();
 }
 
 HandlerScope::~HandlerScope() {
+    s_loopLevel = m_enclosingLoopLevel;
     if (--s_depth != 0) {
         return;
     }
     Timer::handlersEnded();
     releaseHeldInput();
+    runStepsAfterHandlers();
+}
+
+bool HandlerScope::isWaitingForBox() {
+    return active() && loopLevel() > s_loopLevel;
+}
+
+void HandlerScope::whenHandlersEnd(QObject* context, std::function<void()> steps) {
+    if (!active()) {
+        steps();
+        return;
+    }
+    stepsAfterHandlers().emplace_back(context, std::move(steps));
 }
 
 void HandlerScope::letWindowsRepaint() {

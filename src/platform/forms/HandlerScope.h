@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace platform::forms {
 
 // Marks the time a handler of the program runs. A handler that opens a modal box spins an
@@ -14,6 +18,16 @@ public:
 
     static bool active() { return s_depth > 0; }
 
+    // A handler waits in an event loop of its own, as a modal box's: whatever runs now comes
+    // from that loop, not from the handler's steps, and must not act before the handler ends.
+    static bool isWaitingForBox();
+    // A handler waits for a box or lets the windows repaint: what runs now is not its steps.
+    static bool isWaiting() { return isWaitingForBox() || (active() && isRepainting()); }
+
+    // Runs the steps now when no handler runs, else once the outermost handler has ended; not
+    // at all when the context has gone by then.
+    static void whenHandlersEnd(QObject* context, std::function<void()> steps);
+
     // Lets the windows repaint in the middle of a long handler, and nothing else of the
     // program run: the window system's events but input are handled, and input waits until
     // the outermost handler has ended. A timer's tick that falls meanwhile is owed, and comes
@@ -22,6 +36,10 @@ public:
     static bool isRepainting() { return s_repainting > 0; }
 
 private:
+    // The event loop level at which the enclosing handler began, given back at this one's end.
+    int m_enclosingLoopLevel;
+    // The event loop level at which the innermost running handler began.
+    static inline int s_loopLevel = 0;
     static inline int s_depth = 0;
     static inline int s_repainting = 0;
 };

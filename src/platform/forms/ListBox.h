@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QStringList>
 
 namespace platform::forms {
@@ -8,7 +9,8 @@ namespace platform::forms {
 // A list box: entries appended in order, never sorted; ListIndex is the chosen entry, -1 when
 // none is. Click is raised on every change of the choice, by the user or by code, but not by
 // Clear, and when the user clicks the entry already chosen; a double-click raises DblClick
-// after the Click of the press that chose the entry.
+// after the Click of the press that chose the entry. Only code leaves the list without a
+// choice: a click, drag or key on no entry, or a screen reader's clearing, keeps the one made.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -34,7 +36,13 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
+    void selectionChanged(const QItemSelection& selected);
+
+    // The entry chosen as of the last Click, to come back to when a change is refused.
+    QPersistentModelIndex m_chosen;
+    bool m_byCode = false;
     bool m_clearing = false;
+    bool m_restoring = false;
 };
 
 }  // namespace platform::forms

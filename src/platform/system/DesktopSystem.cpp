@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "platform/Error.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/LaunchPlan.h"
 #include "platform/system/TextViewer.h"
@@ -83,6 +84,8 @@ int DesktopSystem::messageBox(const QString& prompt, int code, const QString& ti
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    // The box counts as a handler of its own: what its event loop brings waits for it to end.
+    const forms::HandlerScope asking;
     const int answer = box.exec();
     if (!yesNo) {
         return msgbox::kAnswerOk;

@@ -3,12 +3,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include "platform/Error.h"
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
@@ -48,7 +48,8 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     Frame3 = addGroup(QStringLiteral("Frame3"), Label2->text(), 1320, 855, 615);
     Frame4 = addGroup(QStringLiteral("Frame4"), Label3->text(), 2160, 855, 615);
 
-    // Option1 to Option11 in turn; a click sets the code to the value.
+    // Option1 to Option11 in turn; choosing one sets the code to the value. As designed: 12
+    // hours, pop-up and beep on.
     const struct {
         QFrame* group;
         const char* caption;
@@ -56,27 +57,24 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
         int width;
         double& code;
         double value;
+        bool designed;
     } options[] = {
-        {Frame2, "10 Min.", 120, 855, IntervalCode, 1},
-        {Frame2, "30 Min.", 360, 855, IntervalCode, 2},
-        {Frame2, "1 Hour", 600, 855, IntervalCode, 3},
-        {Frame2, "2 Hour", 840, 855, IntervalCode, 4},
-        {Frame2, "4 Hour", 1080, 855, IntervalCode, 5},
-        {Frame2, "12 Hour", 1320, 975, IntervalCode, 6},
-        {Frame2, "24 Hour", 1560, 975, IntervalCode, 7},
-        {Frame3, "Yes", 120, 615, PopupCode, 1},
-        {Frame3, "No", 360, 615, PopupCode, 2},
-        {Frame4, "Yes", 120, 615, BeepCode, 1},
-        {Frame4, "No", 360, 615, BeepCode, 2},
+        {Frame2, "10 Min.", 120, 855, IntervalCode, 1, false},
+        {Frame2, "30 Min.", 360, 855, IntervalCode, 2, false},
+        {Frame2, "1 Hour", 600, 855, IntervalCode, 3, false},
+        {Frame2, "2 Hour", 840, 855, IntervalCode, 4, false},
+        {Frame2, "4 Hour", 1080, 855, IntervalCode, 5, false},
+        {Frame2, "12 Hour", 1320, 975, IntervalCode, 6, true},
+        {Frame2, "24 Hour", 1560, 975, IntervalCode, 7, false},
+        {Frame3, "Yes", 120, 615, PopupCode, 1, true},
+        {Frame3, "No", 360, 615, PopupCode, 2, false},
+        {Frame4, "Yes", 120, 615, BeepCode, 1, true},
+        {Frame4, "No", 360, 615, BeepCode, 2, false},
     };
     int number = 0;
     for (const auto& option : options) {
         addOption(option.group, ++number, QLatin1String(option.caption), option.top, option.width,
-                  option.code, option.value);
-    }
-    // As designed: 12 hours, pop-up and beep on.
-    for (const int designed : {6, 8, 10}) {
-        Option(designed)->setChecked(true);
+                  option.code, option.value, option.designed);
     }
 
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Save"), 1560);
@@ -114,12 +112,15 @@ QFrame* ConfigWindow::addGroup(const QString& name, const QString& heading, int 
 }
 
 void ConfigWindow::addOption(QFrame* group, int number, const QString& caption, int top, int width,
-                             double& code, double value) {
+                             double& code, double value, bool designed) {
     // Each frame is the parent of its own options, so they exclude each other and no others.
-    auto* option = new QRadioButton(caption, group);
+    auto* option = new platform::forms::OptionButton(caption, group);
     option->setObjectName(QStringLiteral("Option%1").arg(number));
     option->setGeometry(twipsRect(kOptionLeft, top, width, kOptionHeight));
-    on(option, &QRadioButton::clicked, QStringLiteral("\"%1\"").arg(caption),
+    // The design's choice is made before the code follows the option: the codes stay empty
+    // until the record is read.
+    option->setChecked(designed);
+    on(option, &platform::forms::OptionButton::Click, QStringLiteral("\"%1\"").arg(caption),
        [&code, value] { code = value; });
     m_options[static_cast<std::size_t>(number - 1)] = option;
 }

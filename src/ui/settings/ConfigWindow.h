@@ -38,7 +38,7 @@ private:
     QLabel* addHeading(const QString& name, const QString& caption, int left, int width);
     QFrame* addGroup(const QString& name, const QString& heading, int left, int width, int height);
     void addOption(QFrame* group, int number, const QString& caption, int top, int width,
-                   double& code, double value);
+                   double& code, double value, bool designed);
     QPushButton* addButton(const QString& name, const QString& caption, int top);
 
     QFrame* Frame1;
