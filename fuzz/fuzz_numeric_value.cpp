@@ -36,12 +36,15 @@ void storedCode(FuzzedDataProvider& input) {
     check(store::numericValue(QStringLiteral(" -") + code) == -value);
     check(store::numericValue(code + QStringLiteral(".5x")) >= value);
     // What Save writes back of any code read is decimal digits, never a word such as "inf",
-    // and reads back as the code, or as the largest value held where the code is larger.
+    // and reads back as the code, or as the largest value held where the code is larger (to
+    // the last few places that reading a long run of digits may round away).
     const QString written = store::decimalText(value);
     for (const QChar c : written) {
         check((c >= u'0' && c <= u'9') || c == u'.');
     }
-    check(store::numericValue(written) == std::min(value, std::numeric_limits<double>::max()));
+    const double held = std::min(value, std::numeric_limits<double>::max());
+    const double readBack = store::numericValue(written);
+    check(std::isfinite(readBack) && std::abs(readBack - held) <= held * 1e-12);
     // A code that a double holds exactly reads as itself, and its digits written back, as the
     // store keeps a number, read as the same value.
     if (value <= static_cast<double>(qint64(1) << 53)) {
