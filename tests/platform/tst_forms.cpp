@@ -16,7 +16,7 @@
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 #include "support/FakeSystem.h"
 #include "support/QueuedInput.h"
 #include "support/StoreFixture.h"

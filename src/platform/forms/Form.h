@@ -12,10 +12,7 @@ class QPushButton;
 
 namespace platform {
 class System;
-namespace db {
-class Recordset;
 }
-}  // namespace platform
 
 namespace platform::forms {
 
@@ -63,8 +60,18 @@ protected:
                      Background background = Background::Standard);
     // The button that Enter presses unless another button has the focus.
     void setDefaultButton(QPushButton* button);
+    // What opens after each load and closes at the unload, such as a record set: the toolkit
+    // runs the two steps and knows nothing else of it.
+    struct RecordsetHook {
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    void addRecordsetHook(RecordsetHook hook);
     // A record set that opens after each load, on its first record, and closes at the unload.
-    void addRecordset(platform::db::Recordset& records);
+    template <typename Records>
+    void addRecordset(Records& records) {
+        addRecordsetHook({[&records] { records.open(); }, [&records] { records.close(); }});
+    }
 
     // Places the window in the middle of its screen by its outer size, and once more when a
     // frame first changes that size.
@@ -102,7 +109,7 @@ private:
     FormRegistry& m_registry;
     platform::System& m_system;
     QList<Timer*> m_timers;
-    QList<platform::db::Recordset*> m_recordsets;
+    QList<RecordsetHook> m_recordsets;
     QPushButton* m_defaultButton = nullptr;
     bool m_unloading = false;
     bool m_centrePending = false;

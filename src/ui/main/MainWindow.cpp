@@ -15,9 +15,9 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "ui/Credits.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/main/Credits.h"
 #include "ui/main/DesktopAnswers.h"
 
 namespace ui {
