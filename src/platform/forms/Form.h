@@ -45,6 +45,15 @@ public:
     // operator when they fail.
     void runHandler(const QString& what, const std::function<void()>& steps,
                     const Timer* ticking = nullptr);
+    // Connects a signal of one of the window's controls, also on a page of its own, to steps
+    // without a trap.
+    template <typename Sender, typename Signal>
+    void on(Sender* sender, Signal signal, const QString& what, std::function<void()> steps) {
+        connect(sender, signal, this,
+                [this, what, steps = std::move(steps)] { runHandler(what, steps); });
+    }
+    // A button's click; the button's caption names it when it fails.
+    void onClick(QPushButton* button, std::function<void()> steps);
 
     // Runs the steps; on a failure, the trap's steps instead of the rest.
     static void trapped(const std::function<void()>& steps, const std::function<void()>& trap);
@@ -80,14 +89,6 @@ protected:
     // A timer owned by this window, stopped when it unloads.
     Timer& addTimer(const QString& name);
 
-    // Connects a signal to steps without a trap.
-    template <typename Sender, typename Signal>
-    void on(Sender* sender, Signal signal, const QString& what, std::function<void()> steps) {
-        connect(sender, signal, this,
-                [this, what, steps = std::move(steps)] { runHandler(what, steps); });
-    }
-    // A button's click; the button's caption names it when it fails.
-    void onClick(QPushButton* button, std::function<void()> steps);
     // A timer's tick.
     void onTick(Timer& timer, std::function<void()> steps);
 
