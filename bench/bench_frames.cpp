@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/forms/FormRegistry.h"
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
 #include "ui/WindowNames.h"

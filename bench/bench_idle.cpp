@@ -16,7 +16,7 @@
 #include "app/Program.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 #include "support/BenchSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
 #include "ui/WindowNames.h"

@@ -5,7 +5,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 #include "watch/CheckForUpdates.h"
 
 namespace bench {

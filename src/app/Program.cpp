@@ -6,8 +6,8 @@
 #include <QMessageBox>
 
 #include "platform/forms/FormRegistry.h"
-#include "platform/system/DesktopSystem.h"
-#include "platform/system/OneCopy.h"
+#include "platform/system/desktop/DesktopSystem.h"
+#include "platform/system/desktop/OneCopy.h"
 #include "store/Store.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"

@@ -1,6 +1,7 @@
 #include "ui/WindowParts.h"
 
 #include <QFrame>
+#include <QPushButton>
 
 namespace ui {
 
@@ -10,6 +11,15 @@ QFrame* addFrame(QWidget* parent, const QString& name, const QRect& place) {
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setGeometry(place);
     return frame;
+}
+
+QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption,
+                       const QRect& place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
 }
 
 }  // namespace ui

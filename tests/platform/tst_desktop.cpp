@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include "platform/system/Autostart.h"
-#include "platform/system/DesktopNotifications.h"
-#include "platform/system/OneCopy.h"
-#include "platform/system/TrayIcon.h"
+#include "platform/system/desktop/DesktopNotifications.h"
+#include "platform/system/desktop/OneCopy.h"
+#include "platform/system/desktop/TrayIcon.h"
 
 using platform::OneCopy;
 

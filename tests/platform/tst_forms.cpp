@@ -19,7 +19,7 @@
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 #include "support/FakeSystem.h"
 #include "support/QueuedInput.h"
 #include "support/ScreenReader.h"

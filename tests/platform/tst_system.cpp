@@ -6,9 +6,9 @@
 
 #include "platform/Error.h"
 #include "platform/forms/Timer.h"
-#include "platform/system/BeepPlayer.h"
-#include "platform/system/DesktopSystem.h"
 #include "platform/system/FileFacts.h"
+#include "platform/system/desktop/BeepPlayer.h"
+#include "platform/system/desktop/DesktopSystem.h"
 
 using platform::DesktopSystem;
 

@@ -12,9 +12,9 @@
 
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
+#include "ui/Credits.h"
 #include "ui/Pictures.h"
 #include "ui/help/LockedTextBox.h"
-#include "ui/main/Credits.h"
 #include "ui/main/MainWindow.h"
 
 using platform::forms::Form;

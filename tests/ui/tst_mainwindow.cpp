@@ -586,10 +586,9 @@ void TestMainWindow::attentionOnlyWhileNoWindowIsActive() {
     const QString path = program.store.makeFile(QStringLiteral("l.txt"), 2);
     program.store.addLink(QStringLiteral("L"), path, QStringLiteral("0"));
     MainWindow* main = program.start();
-    // The window system's own activation of the new window comes first, so that it cannot
-    // undo the test's choices during a pass.
-    QVERIFY(QTest::qWaitForWindowExposed(main));
-    QCoreApplication::processEvents();
+    // The screen activates a window it has just shown when its event comes in, which may be
+    // during a pass: it comes first here, so that only the test says which window is active.
+    QVERIFY(QTest::qWaitForWindowActive(main));
     QApplication::setActiveWindow(main);
     main->CheckForUpdates();
     QCOMPARE(program.system.notifications.size(), 1);
@@ -602,6 +601,7 @@ void TestMainWindow::attentionOnlyWhileNoWindowIsActive() {
 
     // Hidden behind another window, the main window lets that one ask.
     program.button(QStringLiteral("Command1"))->click();
+    QVERIFY(QTest::qWaitForWindowActive(program.windows.loaded(ui::windows::allLinks)));
     program.store.makeFile(QStringLiteral("l.txt"), 4);
     QApplication::setActiveWindow(nullptr);
     main->CheckForUpdates();

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <exception>
+#include <utility>
 
 #include "platform/Error.h"
-#include "platform/db/Recordset.h"
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
@@ -46,8 +46,8 @@ void Form::setDefaultButton(QPushButton* button) {
     }
 }
 
-void Form::addRecordset(platform::db::Recordset& records) {
-    m_recordsets << &records;
+void Form::addRecordsetHook(RecordsetHook hook) {
+    m_recordsets << std::move(hook);
 }
 
 Timer& Form::addTimer(const QString& name) {
@@ -205,9 +205,9 @@ void Form::runLoad() {
 
 void Form::openRecordsets() {
     QStringList failures;
-    for (platform::db::Recordset* records : std::as_const(m_recordsets)) {
+    for (const RecordsetHook& records : std::as_const(m_recordsets)) {
         try {
-            records->open();
+            records.open();
         } catch (const platform::Error& error) {
             failures << error.message();
         }
@@ -226,8 +226,8 @@ void Form::runUnload() {
     for (Timer* timer : std::as_const(m_timers)) {
         timer->stop();
     }
-    for (platform::db::Recordset* records : std::as_const(m_recordsets)) {
-        records->close();
+    for (const RecordsetHook& records : std::as_const(m_recordsets)) {
+        records.close();
     }
     hide();
 }

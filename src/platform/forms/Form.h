@@ -12,10 +12,7 @@ class QPushButton;
 
 namespace platform {
 class System;
-namespace db {
-class Recordset;
 }
-}  // namespace platform
 
 namespace platform::forms {
 
@@ -48,6 +45,15 @@ public:
     // operator when they fail.
     void runHandler(const QString& what, const std::function<void()>& steps,
                     const Timer* ticking = nullptr);
+    // Connects a signal of one of the window's controls, also on a page of its own, to steps
+    // without a trap.
+    template <typename Sender, typename Signal>
+    void on(Sender* sender, Signal signal, const QString& what, std::function<void()> steps) {
+        connect(sender, signal, this,
+                [this, what, steps = std::move(steps)] { runHandler(what, steps); });
+    }
+    // A button's click; the button's caption names it when it fails.
+    void onClick(QPushButton* button, std::function<void()> steps);
 
     // Runs the steps; on a failure, the trap's steps instead of the rest.
     static void trapped(const std::function<void()>& steps, const std::function<void()>& trap);
@@ -63,8 +69,18 @@ protected:
                      Background background = Background::Standard);
     // The button that Enter presses unless another button has the focus.
     void setDefaultButton(QPushButton* button);
+    // What opens after each load and closes at the unload, such as a record set: the toolkit
+    // runs the two steps and knows nothing else of it.
+    struct RecordsetHook {
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    void addRecordsetHook(RecordsetHook hook);
     // A record set that opens after each load, on its first record, and closes at the unload.
-    void addRecordset(platform::db::Recordset& records);
+    template <typename Records>
+    void addRecordset(Records& records) {
+        addRecordsetHook({[&records] { records.open(); }, [&records] { records.close(); }});
+    }
 
     // Places the window in the middle of its screen by its outer size, and once more when a
     // frame first changes that size.
@@ -73,14 +89,6 @@ protected:
     // A timer owned by this window, stopped when it unloads.
     Timer& addTimer(const QString& name);
 
-    // Connects a signal to steps without a trap.
-    template <typename Sender, typename Signal>
-    void on(Sender* sender, Signal signal, const QString& what, std::function<void()> steps) {
-        connect(sender, signal, this,
-                [this, what, steps = std::move(steps)] { runHandler(what, steps); });
-    }
-    // A button's click; the button's caption names it when it fails.
-    void onClick(QPushButton* button, std::function<void()> steps);
     // A timer's tick.
     void onTick(Timer& timer, std::function<void()> steps);
 
@@ -102,7 +110,7 @@ private:
     FormRegistry& m_registry;
     platform::System& m_system;
     QList<Timer*> m_timers;
-    QList<platform::db::Recordset*> m_recordsets;
+    QList<RecordsetHook> m_recordsets;
     QPushButton* m_defaultButton = nullptr;
     bool m_unloading = false;
     bool m_centrePending = false;

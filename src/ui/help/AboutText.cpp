@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ui/main/Credits.h"
+#include "ui/Credits.h"
 
 namespace ui::about {
 

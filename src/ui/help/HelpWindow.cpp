@@ -28,16 +28,24 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
 
     Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, 5055, 1575));
 
-    Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Main Menu"), 120, 240);
-    Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Config"), 120, 600);
-    Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Scan Mode"), 1320, 240);
-    Command5 = addButton(QStringLiteral("Command5"), QStringLiteral("All Links"), 1320, 600);
-    Command6 = addButton(QStringLiteral("Command6"), QStringLiteral("Updates"), 1320, 960);
-    Command7 = addButton(QStringLiteral("Command7"), QStringLiteral("Link Menu"), 2520, 240);
-    Command8 = addButton(QStringLiteral("Command8"), QStringLiteral("Update Now"), 2520, 600);
-    Command11 = addButton(QStringLiteral("Command11"), QStringLiteral("About"), 3720, 600, 1215);
-    Command12 =
-        addButton(QStringLiteral("Command12"), QStringLiteral("Back to Main"), 3720, 960, 1215);
+    Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Main Menu"),
+                         twipsRect(120, 240, 1095, 375));
+    Command2 = addButton(Frame1, QStringLiteral("Command2"), QStringLiteral("Config"),
+                         twipsRect(120, 600, 1095, 375));
+    Command4 = addButton(Frame1, QStringLiteral("Command4"), QStringLiteral("Scan Mode"),
+                         twipsRect(1320, 240, 1095, 375));
+    Command5 = addButton(Frame1, QStringLiteral("Command5"), QStringLiteral("All Links"),
+                         twipsRect(1320, 600, 1095, 375));
+    Command6 = addButton(Frame1, QStringLiteral("Command6"), QStringLiteral("Updates"),
+                         twipsRect(1320, 960, 1095, 375));
+    Command7 = addButton(Frame1, QStringLiteral("Command7"), QStringLiteral("Link Menu"),
+                         twipsRect(2520, 240, 1095, 375));
+    Command8 = addButton(Frame1, QStringLiteral("Command8"), QStringLiteral("Update Now"),
+                         twipsRect(2520, 600, 1095, 375));
+    Command11 = addButton(Frame1, QStringLiteral("Command11"), QStringLiteral("About"),
+                          twipsRect(3720, 600, 1215, 375));
+    Command12 = addButton(Frame1, QStringLiteral("Command12"), QStringLiteral("Back to Main"),
+                          twipsRect(3720, 960, 1215, 375));
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { Command2_Click(); });
@@ -72,15 +80,6 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     Text1->setAccessibleName(QStringLiteral("Help text"));
     Text1->setText(help::kLoadText);
     platform::forms::fitFontToCaptions(*this);
-}
-
-QPushButton* HelpWindow::addButton(const QString& name, const QString& caption, int left, int top,
-                                   int width) {
-    auto* button = new QPushButton(caption, Frame1);
-    button->setObjectName(name);
-    button->setGeometry(twipsRect(left, top, width, 375));
-    button->setAutoDefault(false);
-    return button;
 }
 
 void HelpWindow::Form_Load() {

@@ -35,8 +35,6 @@ protected:
     void Form_Unload() override;
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption, int left, int top,
-                           int width = 1095);
     void showSubject(const help::HelpSubject& subject);
 
     QFrame* Frame1;

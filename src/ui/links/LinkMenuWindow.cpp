@@ -4,13 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
-#include <limits>
 
 #include "platform/forms/CaptionFit.h"
-#include "platform/forms/DriveList.h"
-#include "platform/forms/FileList.h"
-#include "platform/forms/FolderList.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
@@ -22,56 +17,20 @@
 #include "ui/ListWidgetBox.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
+#include "ui/links/LinkMenuParts.h"
 
 namespace ui {
 
 namespace {
 
+using linkmenu::Alignment;
+using linkmenu::makeLabel;
+using linkmenu::makeTextBox;
 using platform::forms::twipsRect;
 
 constexpr int kWidthTwips = 5175;
 constexpr int kHeightTwips = 4335;
-
-QFrame* makePage(QWidget* window, const QString& name) {
-    auto* page = new QFrame(window);
-    page->setObjectName(name);
-    page->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    page->setGeometry(twipsRect(0, 0, kWidthTwips, kHeightTwips));
-    return page;
-}
-
-QPushButton* makeButton(QWidget* page, const QString& name, const QString& caption,
-                        const QRect& place) {
-    auto* button = new QPushButton(caption, page);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
-
-enum class Alignment { Left, Centred };
-
-// A label with a single border, the caption of the control given as its buddy.
-QLabel* makeLabel(QWidget* page, const QString& name, const QString& caption, const QRect& place,
-                  Alignment alignment, QWidget* buddy) {
-    auto* label = new QLabel(caption, page);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setAlignment(alignment == Alignment::Centred ? Qt::AlignCenter
-                                                        : Qt::AlignLeft | Qt::AlignVCenter);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit* makeTextBox(QWidget* page, const QString& name, const QRect& place) {
-    auto* box = new QLineEdit(page);
-    box->setObjectName(name);
-    box->setGeometry(place);
-    // A description of any length is kept whole.
-    box->setMaxLength(std::numeric_limits<int>::max());
-    return box;
-}
 
 }  // namespace
 
@@ -84,14 +43,20 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
     setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
     addRecordset(Data1);
     buildListPage();
-    buildPickerPage();
+    m_picker = std::make_unique<NewLinkPicker>(
+        *this, Data1, twipsRect(0, 0, kWidthTwips, kHeightTwips), [this](bool linkAdded) {
+            if (linkAdded) {
+                ListPending = 1;
+            }
+            showListPage();
+        });
     platform::forms::fitFontToCaptions(*this);
     setDefaultButton(Command7);
     onTick(Timer1, [this] { Timer1_Timer(); });
 }
 
 void LinkMenuWindow::buildListPage() {
-    Frame1 = makePage(this, QStringLiteral("Frame1"));
+    Frame1 = addFrame(this, QStringLiteral("Frame1"), twipsRect(0, 0, kWidthTwips, kHeightTwips));
 
     // Made in the order of the page, which is the order the focus takes.
     List1 = new platform::forms::ListBox(Frame1);
@@ -111,19 +76,19 @@ void LinkMenuWindow::buildListPage() {
                        twipsRect(120, 3480, 495, 285), Alignment::Centred, Text7);
     Label4->hide();
 
-    Command1 = makeButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Delete Link"),
-                          twipsRect(120, 3840, 1095, 375));
+    Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Delete Link"),
+                         twipsRect(120, 3840, 1095, 375));
     Command1->setEnabled(false);
-    Command6 = makeButton(Frame1, QStringLiteral("Command6"), QStringLiteral("Make a new link"),
-                          twipsRect(1200, 3840, 1335, 375));
-    Command2 = makeButton(Frame1, QStringLiteral("Command2"), QStringLiteral("Edit Link"),
-                          twipsRect(2520, 3840, 1215, 375));
+    Command6 = addButton(Frame1, QStringLiteral("Command6"), QStringLiteral("Make a new link"),
+                         twipsRect(1200, 3840, 1335, 375));
+    Command2 = addButton(Frame1, QStringLiteral("Command2"), QStringLiteral("Edit Link"),
+                         twipsRect(2520, 3840, 1215, 375));
     Command2->setEnabled(false);
-    Command5 = makeButton(Frame1, QStringLiteral("Command5"), QStringLiteral("OK"),
-                          twipsRect(2520, 3840, 1215, 375));
+    Command5 = addButton(Frame1, QStringLiteral("Command5"), QStringLiteral("OK"),
+                         twipsRect(2520, 3840, 1215, 375));
     Command5->hide();
-    Command7 = makeButton(Frame1, QStringLiteral("Command7"), QStringLiteral("Back to Main"),
-                          twipsRect(3720, 3840, 1215, 375));
+    Command7 = addButton(Frame1, QStringLiteral("Command7"), QStringLiteral("Back to Main"),
+                         twipsRect(3720, 3840, 1215, 375));
 
     on(List1, &platform::forms::ListBox::Click, QStringLiteral("Choosing a link"),
        [this] { List1_Click(); });
@@ -134,50 +99,9 @@ void LinkMenuWindow::buildListPage() {
     onClick(Command7, [this] { Command7_Click(); });
 }
 
-void LinkMenuWindow::buildPickerPage() {
-    Frame3 = makePage(this, QStringLiteral("Frame3"));
-    Frame3->hide();
-    Frame3->setEnabled(false);
-
-    Drive1 = new platform::forms::DriveList(Frame3);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    Drive1->setGeometry(twipsRect(120, 240, 2535, 315));
-    Drive1->setAccessibleName(QStringLiteral("Drive"));
-    Dir1 = new platform::forms::FolderList(Frame3);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
-    Dir1->setGeometry(twipsRect(120, 600, 2535, 2505));
-    Dir1->setAccessibleName(QStringLiteral("Folders"));
-    File1 = new platform::forms::FileList(Frame3);
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->setGeometry(twipsRect(2760, 240, 2295, 2985));
-    File1->setAccessibleName(QStringLiteral("Files"));
-
-    Text2 = makeTextBox(Frame3, QStringLiteral("Text2"), twipsRect(120, 3480, 4935, 285));
-    Text2->setReadOnly(true);
-    Label3 =
-        makeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("Description. Max 50 charts"),
-                  twipsRect(120, 3240, 4935, 255), Alignment::Centred, Text2);
-    Command3 = makeButton(Frame3, QStringLiteral("Command3"), QStringLiteral("Make new Link"),
-                          twipsRect(120, 3840, 1335, 375));
-    Command3->setEnabled(false);
-    Command4 = makeButton(Frame3, QStringLiteral("Command4"), QStringLiteral("Back"),
-                          twipsRect(3960, 3840, 1095, 375));
-
-    on(Drive1, &platform::forms::DriveList::Change, QStringLiteral("Choosing a drive"),
-       [this] { Drive1_Change(); });
-    on(Dir1, &platform::forms::FolderList::Change, QStringLiteral("Choosing a folder"),
-       [this] { Dir1_Change(); });
-    on(File1, &platform::forms::ListBox::Click, QStringLiteral("Choosing a file"),
-       [this] { File1_Click(); });
-    onClick(Command3, [this] { Command3_Click(); });
-    onClick(Command4, [this] { Command4_Click(); });
-}
-
 void LinkMenuWindow::Form_Load() {
     centreOnScreen();
-    // A folder is chosen before a file in it, though the file list stands higher.
-    QWidget::setTabOrder(Drive1, Dir1);
-    QWidget::setTabOrder(Dir1, File1);
+    m_picker->orderTabs();
     Timer1.setInterval(platform::forms::Timer::kAsSoonAsPossibleMs);
     ListPending = 1;
 }
@@ -337,11 +261,18 @@ void LinkMenuWindow::Command7_Click() {
     registry().BackToMain(this);
 }
 
+void LinkMenuWindow::Command6_Click() {
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+    Frame1->setEnabled(false);
+    Frame1->hide();
+    m_picker->showPage();
+}
+
 void LinkMenuWindow::showListPage() {
     Frame1->setEnabled(true);
     Frame1->show();
-    Frame3->setEnabled(false);
-    Frame3->hide();
+    m_picker->hidePage();
     // The button pressed is gone with its page; the list, where the new link shows, has the focus.
     List1->setFocus();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
 #include "store/ShownRecord.h"
 #include "store/SlotArray.h"
+#include "ui/links/NewLinkPicker.h"
 
 class QFrame;
 class QLabel;
@@ -13,17 +15,13 @@ class QLineEdit;
 class QPushButton;
 
 namespace platform::forms {
-class DriveList;
-class FileList;
-class FolderList;
 class ListBox;
-}  // namespace platform::forms
+}
 
 namespace ui {
 
 // The Link Menu: its list page lists every link by description, shows the chosen link's path,
-// edits its description and deletes it; its picker page makes a new link to a file chosen by
-// drive, folder and name.
+// edits its description and deletes it; its picker page (NewLinkPicker) makes a new link.
 class LinkMenuWindow : public platform::forms::Form {
     Q_OBJECT
 public:
@@ -37,14 +35,7 @@ public:
     void Command5_Click();  // "OK"
     void Command1_Click();  // "Delete Link"
     void Command7_Click();  // "Back to Main"
-
-    // The picker page.
-    void Command6_Click();  // "Make a new link", on the list page
-    void Drive1_Change();
-    void Dir1_Change();
-    void File1_Click();
-    void Command3_Click();  // "Make new Link"
-    void Command4_Click();  // "Back"
+    void Command6_Click();  // "Make a new link": the picker page
 
     // 1: the list is loaded on the next tick; 2: loaded or given up.
     int ListPending = 1;
@@ -57,17 +48,10 @@ protected:
 
 private:
     void buildListPage();
-    void buildPickerPage();
     void reloadList();
     // After another program's change: says what it did and lists the links as they stand.
     void showStoredList(store::Since since, const QString& notDone);
     void showListPage();
-    void pointFileList();
-    void driveCannotBeRead();
-    // The path of the file chosen for a new link; empty, after telling the operator why, when
-    // no link can be made to it.
-    QString chosenFilePath();
-    void saveNewLink();
 
     QFrame* Frame1 = nullptr;  // the list page
     QLabel* Label1 = nullptr;  // "All Links"
@@ -82,14 +66,8 @@ private:
     QPushButton* Command5 = nullptr;  // "OK"
     QPushButton* Command7 = nullptr;  // "Back to Main"
 
-    QFrame* Frame3 = nullptr;  // the picker page
-    platform::forms::DriveList* Drive1 = nullptr;
-    platform::forms::FolderList* Dir1 = nullptr;
-    platform::forms::FileList* File1 = nullptr;
-    QLabel* Label3 = nullptr;         // "Description. Max 50 charts"
-    QLineEdit* Text2 = nullptr;       // the description box
-    QPushButton* Command3 = nullptr;  // "Make new Link"
-    QPushButton* Command4 = nullptr;  // "Back"
+    // Made after the list page, which comes first in the window's order of controls.
+    std::unique_ptr<NewLinkPicker> m_picker;
 
     platform::forms::Timer& Timer1;
     platform::db::Recordset Data1;  // link
@@ -97,8 +75,6 @@ private:
     // The link the operator last clicked in the list, while the list still stands as it was
     // then: "OK" and "Delete Link" act on this link and no other.
     store::ShownRecord m_picked;
-    // Set while the lists fall back to the fallback drive, which is tried once.
-    bool m_fallingBack = false;
 };
 
 }  // namespace ui

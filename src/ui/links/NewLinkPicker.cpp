@@ -1,25 +1,37 @@
-// The picker page of the Link Menu: a new link to a file chosen by drive, folder and name.
+#include "ui/links/NewLinkPicker.h"
+
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
-#include <functional>
+#include <utility>
 
 #include "platform/Error.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileList.h"
 #include "platform/forms/FolderList.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Geometry.h"
 #include "platform/forms/Volumes.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
-#include "ui/links/LinkMenuWindow.h"
+#include "ui/WindowParts.h"
+#include "ui/links/LinkMenuParts.h"
 
 namespace ui {
 
 namespace {
+
+using linkmenu::Alignment;
+using linkmenu::makeLabel;
+using linkmenu::makeTextBox;
+using platform::forms::Form;
+using platform::forms::twipsRect;
 
 const QString kDriveErrorTitle = QStringLiteral("Error on Drive's");
 const QString kCannotLinkTitle = QStringLiteral("Cannot Link This File");
@@ -40,12 +52,53 @@ QString factOrEmpty(const std::function<QString()>& take) {
 
 }  // namespace
 
-void LinkMenuWindow::Command6_Click() {
+NewLinkPicker::NewLinkPicker(platform::forms::Form& window, platform::db::Recordset& links,
+                             const QRect& place, std::function<void(bool linkAdded)> leave)
+    : m_window(window), Data1(links), m_leave(std::move(leave)) {
+    Frame3 = addFrame(&window, QStringLiteral("Frame3"), place);
+    Frame3->hide();
+    Frame3->setEnabled(false);
+
+    Drive1 = new platform::forms::DriveList(Frame3);
+    Drive1->setObjectName(QStringLiteral("Drive1"));
+    Drive1->setGeometry(twipsRect(120, 240, 2535, 315));
+    Drive1->setAccessibleName(QStringLiteral("Drive"));
+    Dir1 = new platform::forms::FolderList(Frame3);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setGeometry(twipsRect(120, 600, 2535, 2505));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    File1 = new platform::forms::FileList(Frame3);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setGeometry(twipsRect(2760, 240, 2295, 2985));
+    File1->setAccessibleName(QStringLiteral("Files"));
+
+    Text2 = makeTextBox(Frame3, QStringLiteral("Text2"), twipsRect(120, 3480, 4935, 285));
+    Text2->setReadOnly(true);
+    Label3 =
+        makeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("Description. Max 50 charts"),
+                  twipsRect(120, 3240, 4935, 255), Alignment::Centred, Text2);
+    Command3 = addButton(Frame3, QStringLiteral("Command3"), QStringLiteral("Make new Link"),
+                         twipsRect(120, 3840, 1335, 375));
+    Command3->setEnabled(false);
+    Command4 = addButton(Frame3, QStringLiteral("Command4"), QStringLiteral("Back"),
+                         twipsRect(3960, 3840, 1095, 375));
+
+    window.on(Drive1, &platform::forms::DriveList::Change, QStringLiteral("Choosing a drive"),
+              [this] { Drive1_Change(); });
+    window.on(Dir1, &platform::forms::FolderList::Change, QStringLiteral("Choosing a folder"),
+              [this] { Dir1_Change(); });
+    window.on(File1, &platform::forms::ListBox::Click, QStringLiteral("Choosing a file"),
+              [this] { File1_Click(); });
+    window.onClick(Command3, [this] { Command3_Click(); });
+    window.onClick(Command4, [this] { Command4_Click(); });
+}
+
+platform::System& NewLinkPicker::system() const {
+    return m_window.system();
+}
+
+void NewLinkPicker::showPage() {
     Text2->clear();
-    Command1->setEnabled(false);
-    Command2->setEnabled(false);
-    Frame1->setEnabled(false);
-    Frame1->hide();
     Frame3->setEnabled(true);
     Frame3->show();
     // The button pressed is gone with its page; the page's edit box, the description, has the
@@ -53,13 +106,24 @@ void LinkMenuWindow::Command6_Click() {
     Text2->setFocus();
 }
 
-void LinkMenuWindow::pointFileList() {
+void NewLinkPicker::hidePage() {
+    Frame3->setEnabled(false);
+    Frame3->hide();
+}
+
+void NewLinkPicker::orderTabs() {
+    // A folder is chosen before a file in it, though the file list stands higher.
+    QWidget::setTabOrder(Drive1, Dir1);
+    QWidget::setTabOrder(Dir1, File1);
+}
+
+void NewLinkPicker::pointFileList() {
     // Relisting leaves no file chosen, and no link is made without one.
     Command3->setEnabled(false);
     File1->setPath(Dir1->Path());
 }
 
-void LinkMenuWindow::Drive1_Change() {
+void NewLinkPicker::Drive1_Change() {
     const QString drive = Drive1->Drive();
     if (isDriveAOrB(drive)) {
         system().messageBox(QStringLiteral("You can't use A or B drive !!!"),
@@ -75,7 +139,7 @@ void LinkMenuWindow::Drive1_Change() {
         [this] { driveCannotBeRead(); });
 }
 
-void LinkMenuWindow::driveCannotBeRead() {
+void NewLinkPicker::driveCannotBeRead() {
     if (m_fallingBack) {
         return;  // the fallback drive failed too; its caller puts the lists back
     }
@@ -97,16 +161,16 @@ void LinkMenuWindow::driveCannotBeRead() {
         });
 }
 
-void LinkMenuWindow::Dir1_Change() {
+void NewLinkPicker::Dir1_Change() {
     pointFileList();
 }
 
-void LinkMenuWindow::File1_Click() {
+void NewLinkPicker::File1_Click() {
     Text2->setReadOnly(false);
     Command3->setEnabled(true);
 }
 
-QString LinkMenuWindow::chosenFilePath() {
+QString NewLinkPicker::chosenFilePath() {
     const int chosen = File1->ListIndex();
     const QString refusal = [&]() -> QString {
         if (chosen < 0 || File1->FileName().isEmpty()) {
@@ -135,7 +199,7 @@ QString LinkMenuWindow::chosenFilePath() {
     return path;
 }
 
-void LinkMenuWindow::saveNewLink() {
+void NewLinkPicker::saveNewLink() {
     try {
         Data1.Update();
     } catch (const platform::Error& error) {
@@ -143,11 +207,11 @@ void LinkMenuWindow::saveNewLink() {
         Data1.CancelUpdate();
         system().messageBox(
             QStringLiteral("Saving the new link failed.\n\n%1").arg(error.message()),
-            platform::msgbox::kExclamationOk, windowTitle());
+            platform::msgbox::kExclamationOk, m_window.windowTitle());
     }
 }
 
-void LinkMenuWindow::Command3_Click() {
+void NewLinkPicker::Command3_Click() {
     if (Text2->text().isEmpty()) {
         system().messageBox(QStringLiteral(" You must type a Description for this link"),
                             platform::msgbox::kExclamationOk,
@@ -177,12 +241,11 @@ void LinkMenuWindow::Command3_Click() {
     Text2->setReadOnly(true);
     Command3->setEnabled(false);
     Text2->clear();
-    ListPending = 1;
-    showListPage();
+    m_leave(true);
 }
 
-void LinkMenuWindow::Command4_Click() {
-    showListPage();
+void NewLinkPicker::Command4_Click() {
+    m_leave(false);
 }
 
 }  // namespace ui

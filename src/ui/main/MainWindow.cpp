@@ -15,9 +15,10 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "ui/Credits.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/main/Credits.h"
+#include "ui/WindowParts.h"
 #include "ui/main/DesktopAnswers.h"
 
 namespace ui {
@@ -119,16 +120,24 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     showStretched(*Image1, pictures::banner);
     Image1->setAccessibleName(kTitle);
 
-    Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("View All links"), 120, 720);
-    Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("View Updates"), 120, 1200);
+    Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("View All links"),
+                         twipsRect(120, 720, 1455, 375));
+    Command2 = addButton(Frame1, QStringLiteral("Command2"), QStringLiteral("View Updates"),
+                         twipsRect(120, 1200, 1455, 375));
     // Its caption blinks and may stay blank; what it does keeps one name.
     Command2->setAccessibleName(QStringLiteral("View Updates"));
-    Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Links Menu"), 120, 1680);
-    Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Update Now"), 1800, 720);
-    Command7 = addButton(QStringLiteral("Command7"), QStringLiteral("Help"), 1800, 1200);
-    Command8 = addButton(QStringLiteral("Command8"), QStringLiteral("Scan Mode"), 1800, 1680);
-    Command9 = addButton(QStringLiteral("Command9"), QStringLiteral("Config"), 3480, 720);
-    Command12 = addButton(QStringLiteral("Command12"), QStringLiteral("Exit"), 3480, 1680);
+    Command3 = addButton(Frame1, QStringLiteral("Command3"), QStringLiteral("Links Menu"),
+                         twipsRect(120, 1680, 1455, 375));
+    Command4 = addButton(Frame1, QStringLiteral("Command4"), QStringLiteral("Update Now"),
+                         twipsRect(1800, 720, 1455, 375));
+    Command7 = addButton(Frame1, QStringLiteral("Command7"), QStringLiteral("Help"),
+                         twipsRect(1800, 1200, 1455, 375));
+    Command8 = addButton(Frame1, QStringLiteral("Command8"), QStringLiteral("Scan Mode"),
+                         twipsRect(1800, 1680, 1455, 375));
+    Command9 = addButton(Frame1, QStringLiteral("Command9"), QStringLiteral("Config"),
+                         twipsRect(3480, 720, 1455, 375));
+    Command12 = addButton(Frame1, QStringLiteral("Command12"), QStringLiteral("Exit"),
+                          twipsRect(3480, 1680, 1455, 375));
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { Command2_Click(); });
@@ -161,14 +170,6 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     onTick(Timer3, [this] { Timer3_Timer(); });
     onTick(Timer4, [this] { Timer4_Timer(); });
     platform::forms::fitFontToCaptions(*this);
-}
-
-QPushButton* MainWindow::addButton(const QString& name, const QString& caption, int left, int top) {
-    auto* button = new QPushButton(caption, Frame1);
-    button->setObjectName(name);
-    button->setGeometry(twipsRect(left, top, 1455, 375));
-    button->setAutoDefault(false);
-    return button;
 }
 
 void MainWindow::Form_Load() {

@@ -54,7 +54,6 @@ protected:
     void Form_Load() override;
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption, int left, int top);
     void openWindow(const QString& name, bool unloadFirst);
     void reportStoreFailure(const QString& what, const QString& reason);
 

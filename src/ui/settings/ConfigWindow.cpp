@@ -77,8 +77,10 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
                   option.code, option.value, option.designed);
     }
 
-    Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Save"), 1560);
-    Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Back to Main"), 2040);
+    Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Save"),
+                         twipsRect(1560, 1560, 1335, 375));
+    Command2 = addButton(Frame1, QStringLiteral("Command2"), QStringLiteral("Back to Main"),
+                         twipsRect(1560, 2040, 1335, 375));
     setDefaultButton(Command2);
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { Command2_Click(); });
@@ -123,14 +125,6 @@ void ConfigWindow::addOption(QFrame* group, int number, const QString& caption, 
     on(option, &platform::forms::OptionButton::Click, QStringLiteral("\"%1\"").arg(caption),
        [&code, value] { code = value; });
     m_options[static_cast<std::size_t>(number - 1)] = option;
-}
-
-QPushButton* ConfigWindow::addButton(const QString& name, const QString& caption, int top) {
-    auto* button = new QPushButton(caption, Frame1);
-    button->setObjectName(name);
-    button->setGeometry(twipsRect(1560, top, 1335, 375));
-    button->setAutoDefault(false);
-    return button;
 }
 
 void ConfigWindow::Form_Load() {

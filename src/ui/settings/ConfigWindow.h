@@ -39,7 +39,6 @@ private:
     QFrame* addGroup(const QString& name, const QString& heading, int left, int width, int height);
     void addOption(QFrame* group, int number, const QString& caption, int top, int width,
                    double& code, double value, bool designed);
-    QPushButton* addButton(const QString& name, const QString& caption, int top);
 
     QFrame* Frame1;
     QLabel* Label1;  // "Check Avery"

@@ -5,12 +5,16 @@
 
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
 #include "store/Schema.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
 
 namespace ui {
+
+using platform::forms::twipsRect;
 
 AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                                platform::System& system)
@@ -26,10 +30,11 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
                     .listHeightTwips = 2010,
                     .pathBoxName = QStringLiteral("path_txt"),
                     .pathTopTwips = 2280}) {
-    Command1 =
-        addButton(QStringLiteral("Command1"), QStringLiteral("View it"), 120, 2640, 1095, false);
-    Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Back to Main"), 3960, 2640,
-                         1095, true);
+    Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("View it"),
+                         twipsRect(120, 2640, 1095, 375));
+    Command1->setEnabled(false);
+    Command4 = addButton(Frame1, QStringLiteral("Command4"), QStringLiteral("Back to Main"),
+                         twipsRect(3960, 2640, 1095, 375));
     setDefaultButton(Command4);
     platform::forms::fitFontToCaptions(*this);
 

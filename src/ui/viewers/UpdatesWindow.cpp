@@ -14,10 +14,13 @@
 #include "ui/ChangedElsewhere.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowParts.h"
 
 namespace ui {
 
 namespace {
+
+using platform::forms::twipsRect;
 
 const QString kDate = QStringLiteral("Date");
 const QString kTime = QStringLiteral("Time");
@@ -50,12 +53,14 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
                     .pathTopTwips = 2160}) {
     Label2 = addStampLabel(QStringLiteral("Label2"), kDate, 240);
     Label3 = addStampLabel(QStringLiteral("Label3"), kTime, 600);
-    Command1 =
-        addButton(QStringLiteral("Command1"), QStringLiteral("View It"), 5160, 1080, 1215, false);
-    Command2 =
-        addButton(QStringLiteral("Command2"), QStringLiteral("Remove it"), 5160, 1560, 1215, false);
-    Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Back to Main"), 5160, 2040,
-                         1215, true);
+    Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("View It"),
+                         twipsRect(5160, 1080, 1215, 375));
+    Command1->setEnabled(false);
+    Command2 = addButton(Frame1, QStringLiteral("Command2"), QStringLiteral("Remove it"),
+                         twipsRect(5160, 1560, 1215, 375));
+    Command2->setEnabled(false);
+    Command3 = addButton(Frame1, QStringLiteral("Command3"), QStringLiteral("Back to Main"),
+                         twipsRect(5160, 2040, 1215, 375));
     setDefaultButton(Command3);
     platform::forms::fitFontToCaptions(*this);
 

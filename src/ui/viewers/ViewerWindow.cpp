@@ -63,16 +63,6 @@ ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db
        [this] { List1_DblClick(); });
 }
 
-QPushButton* ViewerWindow::addButton(const QString& name, const QString& caption, int left, int top,
-                                     int width, bool enabled) {
-    auto* button = new QPushButton(caption, Frame1);
-    button->setObjectName(name);
-    button->setGeometry(twipsRect(left, top, width, 375));
-    button->setAutoDefault(false);
-    button->setEnabled(enabled);
-    return button;
-}
-
 void ViewerWindow::Form_Load() {
     centreOnScreen();
     Timer1.setInterval(platform::forms::Timer::kAsSoonAsPossibleMs);

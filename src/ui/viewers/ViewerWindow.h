@@ -49,8 +49,6 @@ protected:
     ViewerWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                  platform::System& system, const Design& design);
 
-    QPushButton* addButton(const QString& name, const QString& caption, int left, int top,
-                           int width, bool enabled);
     // Once every control is there: the largest font, up to the window's own, at which every
     // caption fits its control, since the places and sizes are fixed and some desktops' fonts
     // are wider than others.

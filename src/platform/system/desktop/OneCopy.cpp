@@ -1,4 +1,4 @@
-#include "platform/system/OneCopy.h"
+#include "platform/system/desktop/OneCopy.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

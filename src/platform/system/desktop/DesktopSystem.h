@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/system/BeepPlayer.h"
-#include "platform/system/DesktopNotifications.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
-#include "platform/system/TrayIcon.h"
+#include "platform/system/desktop/BeepPlayer.h"
+#include "platform/system/desktop/DesktopNotifications.h"
+#include "platform/system/desktop/TrayIcon.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "platform/system/DesktopSystem.h"
+#include "platform/system/desktop/DesktopSystem.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,7 +9,7 @@
 #include "platform/forms/HandlerScope.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/LaunchPlan.h"
-#include "platform/system/TextViewer.h"
+#include "platform/system/desktop/TextViewer.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/system/TextViewer.h"
+#include "platform/system/desktop/TextViewer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/system/BeepPlayer.h"
+#include "platform/system/desktop/BeepPlayer.h"
 
 #include <QApplication>
 

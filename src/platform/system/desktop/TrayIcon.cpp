@@ -1,4 +1,4 @@
-#include "platform/system/TrayIcon.h"
+#include "platform/system/desktop/TrayIcon.h"
 
 #include <QPainter>
 
