@@ -132,6 +132,13 @@ void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// What a long handler does while its work goes on elsewhere.
+void repaintFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    platform::forms::HandlerScope::letWindowsRepaint(loop);
+}
+
 }  // namespace
 
 class TestForms : public QObject {
@@ -516,11 +523,7 @@ void TestForms::tickWhileAHandlerRepaintsComesOnceAfterIt() {
     form.runHandler(QStringLiteral("Long"), [&] {
         const int atStart = form.ticks;
         form.Timer1.rearm();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 200) {
-            platform::forms::HandlerScope::letWindowsRepaint();
-        }
+        repaintFor(200);
         ticksInside = form.ticks - atStart;
     });
     QCOMPARE(ticksInside, 0);
@@ -561,9 +564,7 @@ void TestForms::inputWhileAHandlerRepaintsWaitsForItsEnd() {
         } else {
             testsupport::postClick(target);
         }
-        for (int i = 0; i < 5; ++i) {
-            platform::forms::HandlerScope::letWindowsRepaint();
-        }
+        repaintFor(50);
         pressedInside = log;
     });
     QVERIFY(pressedInside.isEmpty());

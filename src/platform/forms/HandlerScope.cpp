@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <memory>
 #include <utility>
@@ -70,7 +71,7 @@ HandlerScope::~HandlerScope() {
     releaseHeldInput();
 }
 
-void HandlerScope::letWindowsRepaint() {
+void HandlerScope::letWindowsRepaint(QEventLoop& loop) {
     auto* application = QCoreApplication::instance();
     if (application == nullptr) {
         return;
@@ -78,7 +79,7 @@ void HandlerScope::letWindowsRepaint() {
     s_repaintedInHandler = true;
     ++s_repainting;
     application->installEventFilter(&heldInput());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     application->removeEventFilter(&heldInput());
     --s_repainting;
     if (!active()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QEventLoop;
+
 namespace platform::forms {
 
 // Marks the time a handler of the program runs. A handler that opens a modal box spins an
@@ -14,11 +16,11 @@ public:
 
     static bool active() { return s_depth > 0; }
 
-    // Lets the windows repaint in the middle of a long handler, and nothing else of the
-    // program run: the window system's events but input are handled, and input waits until
-    // the outermost handler has ended. A timer's tick that falls meanwhile is owed, and comes
-    // once when the handlers have ended.
-    static void letWindowsRepaint();
+    // Runs the loop until it is quit, in the middle of a long handler, letting the windows
+    // repaint and nothing else of the program run: the window system's events but input are
+    // handled, and input waits until the outermost handler has ended. A timer's tick that falls
+    // meanwhile is owed, and comes once when the handlers have ended.
+    static void letWindowsRepaint(QEventLoop& loop);
     static bool isRepainting() { return s_repainting > 0; }
 
 private:
