@@ -14,12 +14,17 @@ namespace {
 // Files handed in for each thread started: a thread costs about as much processor time as
 // looking at a few hundred files.
 constexpr qsizetype kFilesPerThread = 256;
+// Threads looking at files at once, the caller among them. Beyond this many the looks mostly
+// wait for each other in the file system: a pass gains little time for much processor time,
+// the more so in a new process, where each thread's first memory comes new from the system.
+constexpr int kMostLooking = 6;
 
 }  // namespace
 
 MeasureFiles::MeasureFiles(platform::System& system)
     : m_system(system),
-      m_mostThreads(static_cast<std::size_t>(std::max(0, QThread::idealThreadCount() - 1))) {}
+      m_mostThreads(
+          static_cast<std::size_t>(std::min(QThread::idealThreadCount(), kMostLooking) - 1)) {}
 
 MeasureFiles::~MeasureFiles() {
     // Each thread stops before any is waited for, so that none takes another block meanwhile.
@@ -30,13 +35,17 @@ MeasureFiles::~MeasureFiles() {
 
 void MeasureFiles::add(LinkSnapshot::Block& block) {
     block.facts.assign(static_cast<std::size_t>(block.size()), std::nullopt);
+    std::size_t waiting = 0;
     {
         const std::lock_guard lock(m_mutex);
         m_blocks.push_back(&block);
+        waiting = m_waiting;
     }
     m_added.notify_one();
     m_handedIn += block.size();
-    if (m_threads.size() < m_mostThreads &&
+    // Another thread only when those there are all busy: while the caller reads the links, a few
+    // keep up with it.
+    if (waiting == 0 && m_threads.size() < m_mostThreads &&
         m_handedIn >= static_cast<qsizetype>(m_threads.size() + 1) * kFilesPerThread) {
         try {
             m_threads.emplace_back([this](std::stop_token stop) { lookAtBlocks(stop); });
@@ -67,8 +76,11 @@ void MeasureFiles::lookAtBlocks(std::stop_token stop) {
         LinkSnapshot::Block* block = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_added.wait(lock, stop, [this] { return !m_blocks.empty() || m_allIn; }) ||
-                m_blocks.empty()) {
+            ++m_waiting;
+            const bool stopped =
+                !m_added.wait(lock, stop, [this] { return !m_blocks.empty() || m_allIn; });
+            --m_waiting;
+            if (stopped || m_blocks.empty()) {
                 return;
             }
             block = m_blocks.front();

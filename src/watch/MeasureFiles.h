@@ -17,9 +17,9 @@ class System;
 namespace watch {
 
 // Looks at the files of the blocks of links handed in, each block as soon as it is in, so that
-// the looks go on while the caller reads the next block. A thread is started for every few
-// hundred files handed in, up to one fewer than the processor's cores, as the caller helps at
-// the end; the threads end with the looks.
+// the looks go on while the caller reads the next block. A thread is started for a block that
+// finds every thread busy, for every few hundred files at most, and up to one fewer than the
+// processor's cores (and six), as the caller helps at the end; the threads end with the looks.
 class MeasureFiles {
 public:
     explicit MeasureFiles(platform::System& system);
@@ -43,6 +43,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_added;
     std::deque<LinkSnapshot::Block*> m_blocks;
+    std::size_t m_waiting = 0;  // threads waiting for a block
     qsizetype m_handedIn = 0;
     bool m_allIn = false;
     std::exception_ptr m_failure;
