@@ -24,7 +24,7 @@ constexpr int kMostLooking = 6;
 MeasureFiles::MeasureFiles(platform::System& system)
     : m_system(system),
       m_mostThreads(
-          static_cast<std::size_t>(std::min(QThread::idealThreadCount(), kMostLooking) - 1)) {}
+          static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, kMostLooking) - 1)) {}
 
 MeasureFiles::~MeasureFiles() {
     // Each thread stops before any is waited for, so that none takes another block meanwhile.
