@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,7 +20,11 @@ namespace {
 // by name and by thread, from whichever thread takes it.
 class NamedFiles : public testsupport::FakeSystem {
 public:
+    // How long each look takes, as on a slow disk.
+    std::chrono::microseconds lookTakes{0};
+
     std::optional<FileFacts> fileFacts(const QString& path) override {
+        std::this_thread::sleep_for(lookTakes);
         {
             const std::lock_guard guard(m_guard);
             m_looked.push_back(path);
@@ -151,10 +156,12 @@ void TestMeasureFiles::noThreadOutlivesTheLooks() {
         QSKIP("the system does not list a process's threads");
     }
     NamedFiles files;
+    files.lookTakes = std::chrono::microseconds(20);  // long enough for every thread to join in
     const int before = threadsNow();
     measureAndCheck(files, 5000);
     QVERIFY(files.threads() > 1 || QThread::idealThreadCount() < 2);
-    QCOMPARE(threadsNow(), before);
+    // A thread that has been waited for may take a moment to leave the system's list.
+    QTRY_COMPARE(threadsNow(), before);
 }
 
 void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn() {
