@@ -1,31 +1,67 @@
 // The check pass against bare programs in plain C and SQLite that do the work it cannot avoid:
 // when nothing changed, read the links and look at each file, on one thread and on as many
-// threads as the pass measures with; when every file changed, also log each change with the
+// threads as the machine has cores; when every file changed, also log each change with the
 // file's date and refresh its length, in one transaction with synchronous FULL.
+//
+// Passes are timed one at a time, each after a pause as between passes in use. The first pass
+// after a start runs in a process of its own, as does its baseline: the connection, the threads
+// and the memory are all new. Every row gives the processor time of every thread beside the
+// wall time.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
 
 #include "support/BarePass.h"
-#include "support/BareThreads.h"
 #include "support/BenchSupport.h"
 #include "support/PassFixture.h"
-#include "watch/MeasureFiles.h"
 
 namespace {
 
+// Between two passes in use there are minutes; this is long enough for whatever a pass
+// leaves running to settle.
+constexpr unsigned long kPauseMs = 100;
+
+int cores() {
+    return QThread::idealThreadCount();
+}
+
 // The goal against one thread holds on a machine of four cores or more.
-void printAgainstOneThread(const QString& name, const bench::Turns& turns) {
-    if (QThread::idealThreadCount() >= 4) {
-        bench::printRow(name, turns.ours, turns.baseline, QStringLiteral("ms"), 0.5);
+void printAgainstOneThread(const QString& name, const bench::CostTurns& turns) {
+    if (cores() >= 4) {
+        bench::printRow(name, turns, 0.5);
     } else {
-        bench::printNote(name,
-                         QStringLiteral("%1 ms against %2 ms")
-                             .arg(bench::withSpread(turns.ours), bench::withSpread(turns.baseline)),
-                         QStringLiteral("for 4+ cores"), true);
+        bench::printNote(
+            name,
+            QStringLiteral("%1 ms against %2 ms")
+                .arg(bench::withSpread(turns.wall.ours), bench::withSpread(turns.wall.baseline)),
+            QStringLiteral("for 4+ cores"), true);
     }
+}
+
+void printProcessorRow(const QString& name, const bench::CostTurns& turns) {
+    bench::printRow(name, turns.processor.ours, turns.processor.baseline, QStringLiteral("ms"),
+                    1.2);
+}
+
+// A first pass after a start, in this process, which has done nothing else: "ours", or the bare
+// program on one thread ("bare1") or on as many as there are cores ("bare").
+bench::Cost firstPass(const QString& storePath, const QString& who) {
+    if (who == QLatin1String("ours")) {
+        bench::PassFixture watch(storePath);  // as the main window's load leaves it
+        return bench::costOf([&] { watch.pass(); });
+    }
+    bench::BarePass bare(storePath);
+    if (who == QLatin1String("bare1")) {
+        return bench::costOf([&] { bare.unchangedOnOneThread(); });
+    }
+    return bench::costOf([&] { bare.unchangedOnThreads(cores()); });
+}
+
+bench::Cost firstPassInItsOwnProcess(const QString& storePath, const QString& who) {
+    QThread::msleep(kPauseMs);
+    return bench::costFromText(
+        bench::runSelf({QStringLiteral("--child"), QStringLiteral("first"), storePath, who}));
 }
 
 void measure(int count, int runs) {
@@ -38,62 +74,60 @@ void measure(int count, int runs) {
     const QStringList files = bench::makeFiles(dir.filePath(QStringLiteral("files")), count, 8);
     const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
     bench::makeStoreWithLinks(storePath, files, QStringLiteral("8"));
-    bench::PassFixture watch(storePath);
-    bench::BarePass bare(storePath);
-    bench::BareThreads threads(watch::measuringThreads());
-    bare.unchangedOnOneThread();  // the file system's and the store's caches are warm for all
-    watch.pass();
+    const QString onThreads = QStringLiteral("bare, %1 threads").arg(cores());
 
-    // Short passes are repeated within one timing, so that the clock's grain does not count.
-    const int repeat = std::max(1, 20000 / count);
-    const auto repeated = [repeat](const std::function<void()>& work) {
-        return [repeat, work] {
-            return bench::timeMs([&] {
-                       for (int i = 0; i < repeat; ++i) {
-                           work();
-                       }
-                   }) /
-                   repeat;
-        };
+    {
+        bench::PassFixture watch(storePath);
+        bench::BarePass bare(storePath);
+        bare.unchangedOnOneThread();  // the file system's and the store's caches are warm for all
+        watch.pass();
+        const auto pause = [] { QThread::msleep(kPauseMs); };
+        const auto steadyPass = [&] { return bench::costOf([&] { watch.pass(); }); };
+        const bench::CostTurns againstOne = bench::costByTurns(
+            runs, steadyPass, [&] { return bench::costOf([&] { bare.unchangedOnOneThread(); }); },
+            pause);
+        printAgainstOneThread(
+            QStringLiteral("pass, nothing changed, N = %1 / bare, 1 thread").arg(count),
+            againstOne);
+        printProcessorRow(
+            QStringLiteral("processor, nothing changed, N = %1 / bare, 1 thread").arg(count),
+            againstOne);
+        bench::printRow(
+            QStringLiteral("pass, nothing changed, N = %1 / %2").arg(count).arg(onThreads),
+            bench::costByTurns(
+                runs, steadyPass,
+                [&] { return bench::costOf([&] { bare.unchangedOnThreads(cores()); }); }, pause),
+            1.2);
+
+        // Another program's change, made on a connection of its own, as a user's would be.
+        const bench::CostTurns changed = bench::costByTurns(
+            runs, steadyPass, [&] { return bench::costOf([&] { bare.everyFileChanged(); }); },
+            [&] {
+                bare.markAllChanged();
+                pause();
+            });
+        bench::printRow(QStringLiteral("pass, every file changed, N = %1 / bare C").arg(count),
+                        changed, 1.3);
+        printProcessorRow(
+            QStringLiteral("processor, every file changed, N = %1 / bare C").arg(count), changed);
+    }
+
+    const auto first = [&](const char* who) {
+        return [&storePath, who] { return firstPassInItsOwnProcess(storePath, who); };
     };
-    const QString onThreadsName = QStringLiteral("bare, %1 threads").arg(threads.threads());
-    const auto oneThread = repeated([&] { bare.unchangedOnOneThread(); });
-    const auto onThreads = repeated([&] { bare.unchangedOnThreads(threads); });
-    const auto steadyPass = repeated([&] { watch.pass(); });
+    const bench::CostTurns firstAgainstOne =
+        bench::costByTurns(runs, first("ours"), first("bare1"));
     printAgainstOneThread(
-        QStringLiteral("pass, nothing changed, N = %1 / bare, 1 thread").arg(count),
-        bench::byTurns(runs, steadyPass, oneThread));
-    const bench::Turns steady = bench::byTurns(runs, steadyPass, onThreads);
-    bench::printRow(
-        QStringLiteral("pass, nothing changed, N = %1 / %2").arg(count).arg(onThreadsName),
-        steady.ours, steady.baseline, QStringLiteral("ms"), 1.2);
-
-    // The first pass after a load reads the links from the store, as the bare program does.
-    const auto firstPass = [&] { return bench::timeMs([&] { watch.pass(); }); };
-    const auto reopened = [&] { watch.reopen(); };
-    printAgainstOneThread(
-        QStringLiteral("first pass after a load, nothing changed, N = %1 / bare, 1 thread")
+        QStringLiteral("first pass after a start, nothing changed, N = %1 / bare, 1 thread")
             .arg(count),
-        bench::byTurns(
-            runs, firstPass, [&] { return bench::timeMs([&] { bare.unchangedOnOneThread(); }); },
-            reopened));
-    const bench::Turns first = bench::byTurns(
-        runs, firstPass, [&] { return bench::timeMs([&] { bare.unchangedOnThreads(threads); }); },
-        reopened);
-    bench::printRow(QStringLiteral("first pass after a load, nothing changed, N = %1 / %2")
+        firstAgainstOne);
+    printProcessorRow(
+        QStringLiteral("processor, first pass after a start, N = %1 / bare, 1 thread").arg(count),
+        firstAgainstOne);
+    bench::printRow(QStringLiteral("first pass after a start, nothing changed, N = %1 / %2")
                         .arg(count)
-                        .arg(onThreadsName),
-                    first.ours, first.baseline, QStringLiteral("ms"), 1.2);
-
-    const auto markAllChanged = [&] {
-        watch.db->exec(QStringLiteral(
-            "UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'"));
-        watch.reopen();
-    };
-    const bench::Turns changed = bench::timedByTurns(
-        runs, [&] { watch.pass(); }, [&] { bare.everyFileChanged(); }, markAllChanged);
-    bench::printRow(QStringLiteral("pass, every file changed, N = %1 / bare C").arg(count),
-                    changed.ours, changed.baseline, QStringLiteral("ms"), 1.3);
+                        .arg(onThreads),
+                    bench::costByTurns(runs, first("ours"), first("bare")), 1.1);
 }
 
 }  // namespace
@@ -101,12 +135,19 @@ void measure(int count, int runs) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (bench::isChild(argc, argv)) {
+        const QStringList arguments = QCoreApplication::arguments();
+        std::printf("%s\n", qPrintable(bench::costText(firstPass(arguments[3], arguments[4]))));
+        return 0;
+    }
+    bench::printNote(QStringLiteral("cores the pass measures with"), QString::number(cores()),
+                     QString(), true);
     const QStringList sizes = argc > 1 ? QCoreApplication::arguments().mid(1)
                                        : QStringList{"1000", "10000", "100000", "1000000"};
     for (const QString& size : sizes) {
         const int count = size.toInt();
         // Short passes meet more noise from the machine, and cost little to take many times.
-        measure(count, count >= 1000000 ? 3 : count >= 100000 ? 7 : count >= 10000 ? 15 : 41);
+        measure(count, count >= 1000000 ? 3 : count >= 100000 ? 7 : count >= 10000 ? 11 : 21);
     }
     return 0;
 }

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-
-#include "support/BareThreads.h"
+#include <thread>
 
 namespace bench {
 
@@ -36,9 +35,6 @@ BarePass::BarePass(const QString& storePath) {
     check(sqlite3_open_v2(storePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr),
           m_db);
     exec("PRAGMA synchronous = FULL");
-    m_links = prepare("SELECT rowid, \"Desc\", path, dato FROM link");
-    m_log = prepare("INSERT INTO updates (desc, path, dato, tid) VALUES (?, ?, ?, ?)");
-    m_refresh = prepare("UPDATE link SET dato = ? WHERE rowid = ?");
 }
 
 BarePass::~BarePass() {
@@ -49,6 +45,7 @@ BarePass::~BarePass() {
 }
 
 long long BarePass::unchangedOnOneThread() {
+    prepareLinks();
     long long changed = 0;
     struct stat facts {};
     while (sqlite3_step(m_links) == SQLITE_ROW) {
@@ -61,20 +58,40 @@ long long BarePass::unchangedOnOneThread() {
     return changed;
 }
 
-long long BarePass::unchangedOnThreads(BareThreads& threads) {
-    threads.wake();  // they wake while the links are read
+long long BarePass::unchangedOnThreads(int threads) {
     readLinks();
     std::atomic<long long> changed{0};
-    threads.run(m_paths.size(), [&](std::size_t i) {
+    const auto share = [&](std::size_t from, std::size_t to) {
+        long long mine = 0;
         struct stat facts {};
-        if (::stat(m_paths[i].c_str(), &facts) == 0 && facts.st_size != m_lengths[i]) {
-            ++changed;
+        for (std::size_t i = from; i < to; ++i) {
+            if (::stat(m_paths[i].c_str(), &facts) == 0 && facts.st_size != m_lengths[i]) {
+                ++mine;
+            }
         }
-    });
+        changed += mine;
+    };
+    const std::size_t count = m_paths.size();
+    const auto n = static_cast<std::size_t>(threads);
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < n; ++t) {
+            helpers.emplace_back(share, count * t / n, count * (t + 1) / n);
+        }
+        share(0, count / n);
+    }
     return changed;
 }
 
+void BarePass::markAllChanged() {
+    exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
+}
+
 void BarePass::everyFileChanged() {
+    if (m_log == nullptr) {
+        m_log = prepare("INSERT INTO updates (desc, path, dato, tid) VALUES (?, ?, ?, ?)");
+        m_refresh = prepare("UPDATE link SET dato = ? WHERE rowid = ?");
+    }
     exec("BEGIN IMMEDIATE");
     readLinks();
     struct stat facts {};
@@ -117,7 +134,14 @@ void BarePass::step(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
 }
 
+void BarePass::prepareLinks() {
+    if (m_links == nullptr) {
+        m_links = prepare("SELECT rowid, \"Desc\", path, dato FROM link");
+    }
+}
+
 void BarePass::readLinks() {
+    prepareLinks();
     m_keys.clear();
     m_descriptions.clear();
     m_paths.clear();

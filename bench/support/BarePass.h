@@ -10,10 +10,8 @@ struct sqlite3_stmt;
 
 namespace bench {
 
-class BareThreads;
-
 // What a pass cannot avoid, done by a bare program in plain C and SQLite: one connection with
-// synchronous FULL, its statements prepared once, as the pass keeps its own.
+// synchronous FULL, each statement prepared at its first use and kept, as the pass keeps its own.
 class BarePass {
 public:
     explicit BarePass(const QString& storePath);
@@ -23,16 +21,19 @@ public:
 
     // Reads the links and looks at each file as it comes; returns how many changed.
     long long unchangedOnOneThread();
-    // Reads the links, then looks at the files on the threads given.
-    long long unchangedOnThreads(BareThreads& threads);
+    // Reads the links, then looks at the files on as many threads, each its share of them.
+    long long unchangedOnThreads(int threads);
     // Reads the links, looks at each file, logs each change with the file's date and refreshes
     // its length, in one transaction.
     void everyFileChanged();
+    // As another program would make every file look changed: on this connection, not the pass's.
+    void markAllChanged();
 
 private:
     sqlite3_stmt* prepare(const char* sql);
     void exec(const char* sql);
     void step(sqlite3_stmt* statement);
+    void prepareLinks();
     void readLinks();
 
     sqlite3* m_db = nullptr;

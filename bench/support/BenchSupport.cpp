@@ -116,6 +116,52 @@ double timeMs(const std::function<void()>& work) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+double processorMs() {
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+#else
+    return 0;
+#endif
+}
+
+Cost costOf(const std::function<void()>& work) {
+    const double before = processorMs();
+    const double wall = timeMs(work);
+    return {wall, processorMs() - before};
+}
+
+QString costText(const Cost& cost) {
+    return QStringLiteral("%1 %2").arg(cost.wallMs, 0, 'f', 4).arg(cost.processorMs, 0, 'f', 4);
+}
+
+Cost costFromText(const QString& text) {
+    const QStringList parts = text.split(u' ');
+    if (parts.size() != 2) {
+        qFatal("not a cost: %s", qPrintable(text));
+    }
+    return {parts[0].toDouble(), parts[1].toDouble()};
+}
+
+CostTurns costByTurns(int runs, const std::function<Cost()>& ours,
+                      const std::function<Cost()>& baseline, const std::function<void()>& prepare) {
+    CostTurns turns;
+    const auto take = [&turns](const std::function<Cost()>& work, bool isOurs) {
+        return [&turns, &work, isOurs] {
+            const Cost cost = work();
+            (isOurs ? turns.processor.ours : turns.processor.baseline)
+                .values.push_back(cost.processorMs);
+            return cost.wallMs;
+        };
+    };
+    turns.wall = byTurns(runs, take(ours, true), take(baseline, false), prepare);
+    return turns;
+}
+
 Turns byTurns(int runs, const std::function<double()>& ours,
               const std::function<double()>& baseline, const std::function<void()>& prepare) {
     Turns turns;
@@ -156,6 +202,18 @@ void printRow(const QString& name, const Samples& ours, const Samples& baseline,
     std::printf("| %-48s | %24s %-3s | %24s %-3s | %6.2fx | <= %.1fx | %-4s |\n", qPrintable(name),
                 qPrintable(withSpread(ours)), qPrintable(unit), qPrintable(withSpread(baseline)),
                 qPrintable(unit), ratio, goalRatio, ratio <= goalRatio ? "met" : "MISS");
+    std::fflush(stdout);
+}
+
+void printRow(const QString& name, const CostTurns& turns, double goalRatio) {
+    const Turns& wall = turns.wall;
+    const double ratio =
+        wall.baseline.median() > 0 ? wall.ours.median() / wall.baseline.median() : 0;
+    std::printf("| %-48s | %24s ms  | %24s ms  | %6.2fx | <= %.1fx | %-4s | %7.1f / %-7.1f |\n",
+                qPrintable(name), qPrintable(withSpread(wall.ours)),
+                qPrintable(withSpread(wall.baseline)), ratio, goalRatio,
+                ratio <= goalRatio ? "met" : "MISS", turns.processor.ours.median(),
+                turns.processor.baseline.median());
     std::fflush(stdout);
 }
 

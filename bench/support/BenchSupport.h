@@ -53,10 +53,33 @@ Turns timedByTurns(int runs, const std::function<void()>& ours,
                    const std::function<void()>& baseline,
                    const std::function<void()>& prepare = {});
 
+// What one run of a piece of work costs: the time it takes and the processor time of every
+// thread of this process meanwhile, user and system.
+struct Cost {
+    double wallMs = 0;
+    double processorMs = 0;
+};
+double processorMs();
+Cost costOf(const std::function<void()>& work);
+// As "wall processor" on a line, for a run made in another process, and back.
+QString costText(const Cost& cost);
+Cost costFromText(const QString& text);
+
+// Both costs of ours and of the baseline, taken by turns as byTurns does.
+struct CostTurns {
+    Turns wall;
+    Turns processor;
+};
+CostTurns costByTurns(int runs, const std::function<Cost()>& ours,
+                      const std::function<Cost()>& baseline,
+                      const std::function<void()>& prepare = {});
+
 // One line of the benchmark table: the medians, each with its spread, their ratio and the goal:
 // "| name | ours [least-most] | baseline [least-most] | ratio | goal | verdict |".
 void printRow(const QString& name, const Samples& ours, const Samples& baseline,
               const QString& unit, double goalRatio);
+// The same for the wall times, with the processor times beside them in a column of their own.
+void printRow(const QString& name, const CostTurns& turns, double goalRatio);
 // A line whose figure is not a ratio of two times.
 void printNote(const QString& name, const QString& figure, const QString& goal, bool met);
 // "12.3 [11.9-13.1]"

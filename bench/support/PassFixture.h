@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <memory>
 
@@ -19,7 +20,7 @@ struct PassFixture : watch::MainWindowControl {
     void pass();
 
     void setWindowStateNormal() override {}
-    void keepPainting() override {}
+    void keepPainting(QEventLoop& loop) override { loop.exec(); }
     void storeIsDamaged(const QString& /*reason*/) override {}
 
     std::unique_ptr<platform::db::Database> db;

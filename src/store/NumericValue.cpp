@@ -3,18 +3,20 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 
 namespace store {
 
 namespace {
 
-bool isBlank(QChar c) {
+bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-}  // namespace
-
-double numericValue(QStringView text) {
+// Over UTF-16 or UTF-8 code units alike: every character the number is made of is ASCII.
+template <typename Unit>
+double valueOf(std::basic_string_view<Unit> text) {
     double whole = 0;
     double fraction = 0;
     double scale = 1;
@@ -22,7 +24,8 @@ double numericValue(QStringView text) {
     bool seenSign = false;
     bool seenDigit = false;
     bool inFraction = false;
-    for (const QChar c : text) {
+    for (const Unit unit : text) {
+        const auto c = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(unit));
         if (isBlank(c)) {
             continue;
         }
@@ -39,7 +42,7 @@ double numericValue(QStringView text) {
             break;
         }
         seenDigit = true;
-        const int digit = c.unicode() - u'0';
+        const int digit = c - u'0';
         if (inFraction) {
             scale /= 10;
             fraction += digit * scale;
@@ -49,6 +52,16 @@ double numericValue(QStringView text) {
     }
     const double value = whole + fraction;
     return negative ? -value : value;
+}
+
+}  // namespace
+
+double numericValue(QStringView text) {
+    return valueOf(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
+}
+
+double numericValue(QByteArrayView utf8) {
+    return valueOf(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
 }
 
 QString numberText(qint64 value) {

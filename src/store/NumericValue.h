@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -8,6 +9,8 @@ namespace store {
 // The value of the decimal number a text begins with, blanks ignored: " 3x" is 3, "1 2" is
 // 12, "" and "x1" are 0. Every stored number is read this way.
 double numericValue(QStringView text);
+// The same of a text as the store keeps it, UTF-8: only ASCII counts, so the two agree.
+double numericValue(QByteArrayView utf8);
 
 // A whole number as the store keeps it: plain decimal digits, no blank or separator.
 QString numberText(qint64 value);

@@ -1,13 +1,17 @@
 #include "watch/CheckForUpdates.h"
 
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QScopeGuard>
-#include <QThreadPool>
-#include <chrono>
-#include <future>
-#include <vector>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <latch>
+#include <optional>
+#include <string>
 
 #include "platform/Error.h"
 #include "platform/db/Database.h"
@@ -22,14 +26,14 @@ namespace watch {
 namespace {
 
 using platform::Error;
+using platform::db::Database;
+using platform::db::Query;
 using platform::db::Recordset;
 using store::numericValue;
 namespace field = store::field;
 
 constexpr int kBeepPairs = 3;
 constexpr int kPauseWrites = 50;
-// How long the windows may go without a repaint while a pass works.
-constexpr std::chrono::milliseconds kRepaintEvery{8};
 
 // The operator's windows show nothing of a failed pass; the desktop's log gets one line.
 void reportFailure(const Error& error) {
@@ -41,15 +45,6 @@ bool isDamage(const Error& error) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-// Whether the links are there but none: the one failure of a pass that is none.
-bool nothingToWatch(Recordset& links) {
-    try {
-        return links.isOpen() && links.RecordCount() == 0;
-    } catch (const Error&) {
-        return false;  // the links cannot even be counted
-    }
-}
-
 // What the store's part of a pass ends with.
 struct Outcome {
     bool alert = false;
@@ -57,66 +52,45 @@ struct Outcome {
     QString damage;
 };
 
-// Fills StoredSize and CurrentSize for links 1 to N; ends on the last link. Returns each
-// link's last change, from the same look at the file as its length.
-std::vector<qint64> measure(Recordset& links, CheckState& state, platform::System& system) {
-    links.MoveLast();
-    const qsizetype n = links.RecordCount();
-    links.MoveFirst();
-    // The files are looked at while the walk goes on.
-    MeasureFiles looks(system, static_cast<std::size_t>(n));
-    state.StoredSize.reserve(n);
-    state.CurrentSize.reserve(n);
-    for (qsizetype i = 1; i <= n; ++i) {
-        state.StoredSize(i) = links.field(field::dato);
-        // The path goes on as the store keeps its bytes, which name the file even where they
-        // are no UTF-8.
-        if (const std::optional<QByteArrayView> path = links.fieldBytes(field::path)) {
-            looks.add(*path);
-        } else {
-            looks.add(links.field(field::path));
-        }
-        if (i != n) {
-            links.MoveNext();
-        }
-    }
-    const std::vector<std::optional<platform::FileFacts>> facts = looks.facts();
-    std::vector<qint64> modified(facts.size());
-    for (qsizetype i = 1; i <= n; ++i) {
-        const std::optional<platform::FileFacts>& look = facts[static_cast<std::size_t>(i - 1)];
-        // A file that is gone or unreadable waits for a later pass; the others go on.
-        state.CurrentSize(i) = look ? std::optional(look->length) : std::nullopt;
-        modified[static_cast<std::size_t>(i - 1)] = look ? look->modified : 0;
-    }
-    return modified;
+// Reads the links and measures their files, each block of links as soon as it is read.
+void measure(Database& db, LinkSnapshot& links, platform::System& system) {
+    MeasureFiles looks(system);
+    links.read(db, [&looks](LinkSnapshot::Block& block) { looks.add(block); });
+    looks.finish();
 }
 
-void logChanges(MainRecordsets& records, CheckState& state, platform::System& system,
-                const std::vector<qint64>& modified) {
-    Recordset& links = records.Data3;
+// Logs each link whose file's length differs from its stored one, in the table's order, and
+// refreshes its stored length by its row id.
+void logChanges(MainRecordsets& records, CheckState& state, platform::System& system) {
     Recordset& updates = records.Data4;
-    const auto n = static_cast<qsizetype>(modified.size());
-    for (qsizetype i = 1; i <= n; ++i) {
-        const std::optional<qint64> current = state.CurrentSize(i);
-        if (!current || static_cast<double>(*current) == numericValue(state.StoredSize(i))) {
-            continue;
+    const Query refresh = records.Data3.database().prepared(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+            .arg(Database::quoted(store::table::link), Database::quoted(field::dato)));
+    for (const std::unique_ptr<LinkSnapshot::Block>& block : state.links.blocks()) {
+        for (qsizetype i = 0; i < block->size(); ++i) {
+            const auto link = static_cast<std::size_t>(i);
+            const std::optional<platform::FileFacts>& look = block->facts[link];
+            // A file that is gone or unreadable waits for a later pass; the others go on.
+            if (!look || static_cast<double>(look->length) == block->storedValues[link]) {
+                continue;
+            }
+            updates.AddNew();
+            updates.setField(field::desc, QString::fromUtf8(block->description(i)));
+            updates.setField(field::path, QString::fromUtf8(block->path(i)));
+            updates.setField(field::dato, QString::fromUtf8(block->storedSize(i)));
+            // When this pass found the change, so that the log shows when the file changed.
+            updates.setField(field::tid, system.dateTimeText(look->modified));
+            updates.Update();
+
+            platform::db::sqliteCall(QStringLiteral("Cannot refresh a link's length"), [&] {
+                refresh->bind(1, std::to_string(look->length));
+                refresh->bind(2, static_cast<int64_t>(block->ids[link]));
+                refresh->exec();
+                refresh->reset();
+            });
+            state.loggedSinceAlert.append(QString::fromUtf8(block->description(i)));
+            state.UpdatesFound = 2;
         }
-        links.setAbsolutePosition(i - 1);
-        updates.AddNew();
-        updates.setField(field::desc, links.field(field::Desc));
-        updates.setField(field::path, links.field(field::path));
-        updates.setField(field::dato, links.field(field::dato));
-        // When this pass found the change, so that the log shows when the file changed.
-        updates.setField(field::tid,
-                         system.dateTimeText(modified[static_cast<std::size_t>(i - 1)]));
-        updates.Update();
-
-        state.loggedSinceAlert.append(links.field(field::Desc));
-
-        links.Edit();
-        links.setField(field::dato, store::numberText(*current));
-        links.Update();
-        state.UpdatesFound = 2;
     }
 }
 
@@ -146,7 +120,7 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
 
 // The store's part of a pass, in one write transaction.
 Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::System& system) {
-    platform::db::Database& db = records.Data3.database();
+    Database& db = records.Data3.database();
     bool inTransaction = false;
     bool alert = false;
     bool reported = false;
@@ -158,30 +132,32 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
         inTransaction = true;
         // Now that no other program can write, the links are taken as they stand: a link that
         // another program deleted is not part of the pass, one it appended is.
-        records.Data3.Requery();
-        logChanges(records, state, system, measure(records.Data3, state, system));
-        if (state.UpdatesFound == 2) {
-            raiseFlag(records.Data6);
-            state.UpdatesFound = 1;
-            alert = true;
+        measure(db, state.links, system);
+        // With no link there is nothing to watch, and the pass changes nothing.
+        if (!state.links.isEmpty()) {
+            logChanges(records, state, system);
+            if (state.UpdatesFound == 2) {
+                raiseFlag(records.Data6);
+                state.UpdatesFound = 1;
+                alert = true;
+            }
         }
     } catch (const Error& error) {
-        // An empty link table ends the pass at its first move: there was nothing to watch.
-        if (!nothingToWatch(records.Data3)) {
-            reportFailure(error);
-        }
+        state.links.forget();
+        reportFailure(error);
         reported = true;
         if (isDamage(error)) {
             damage = error.message();
         }
         // The pass ends here; what it saved so far is committed below, and a save that failed
         // half-way is dropped, so that no later read takes its text for the stored one.
-        for (Recordset* recordset : {&records.Data3, &records.Data4, &records.Data6}) {
+        for (Recordset* recordset : {&records.Data4, &records.Data6}) {
             recordset->CancelUpdate();
         }
     } catch (...) {
         // Anything else (memory running out, say) goes to the caller, but leaves the store
         // free: a transaction left open would stop every later pass.
+        state.links.forget();
         if (inTransaction) {
             try {
                 db.rollback();
@@ -214,32 +190,32 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
     return {alert, damage};
 }
 
-// The thread the store's part of every pass runs on, kept from one pass to the next.
-class StoreThread : public QThreadPool {
-public:
-    StoreThread() { setMaxThreadCount(1); }
-};
-
-// Runs the work on the store's thread and keeps the windows painting until it is done; what
-// it throws is thrown here. Once the work is under way, this thread first takes the step
-// given, which readies what the work needs later.
-template <typename Work, typename Step>
-auto awayFromTheWindows(MainWindowControl& window, Work work, Step meanwhile) {
-    static StoreThread storeThread;
-    std::packaged_task<decltype(work())()> task(std::move(work));
-    auto done = task.get_future();
-    storeThread.start([&task] { task(); });
-    // The work lives on this stack: it has ended before anything here unwinds.
-    const auto ended = qScopeGuard([&] {
-        if (done.valid()) {
-            done.wait();
+// Runs the work on a thread of Qt's pool and keeps the windows painting until it is done; what
+// it returns or throws comes back here.
+template <typename Work>
+auto awayFromTheWindows(MainWindowControl& window, Work work) -> decltype(work()) {
+    std::optional<decltype(work())> result;
+    std::exception_ptr failure;
+    // The work lives on this stack: it has ended before anything here unwinds, even if the
+    // loop is left early, as when the program quits.
+    std::latch ended(1);
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&] {
+        try {
+            result = work();
+        } catch (...) {
+            failure = std::current_exception();
         }
-    });
-    meanwhile();
-    while (done.wait_for(kRepaintEvery) != std::future_status::ready) {
-        window.keepPainting();
+        ended.count_down();
+    }));
+    window.keepPainting(loop);
+    ended.wait();
+    if (failure) {
+        std::rethrow_exception(failure);
     }
-    return done.get();
+    return *std::move(result);
 }
 
 }  // namespace
@@ -251,12 +227,8 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     }
     state.passRunning = true;
     const auto ended = qScopeGuard([&] { state.passRunning = false; });
-    // Every pass walks every link twice; the links stay read between passes while the store
-    // says nobody changed them.
-    records.Data3.setReadAhead(Recordset::kWholeTable);
-    // The helpers that look at the files wake while the store's part of the pass begins.
-    const Outcome outcome = awayFromTheWindows(
-        window, [&] { return logAndRefresh(records, state, system); }, &MeasureFiles::standBy);
+    const Outcome outcome =
+        awayFromTheWindows(window, [&] { return logAndRefresh(records, state, system); });
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <optional>
 
-#include "store/SlotArray.h"
+#include "watch/LinkSnapshot.h"
+
+class QEventLoop;
 
 namespace platform {
 class System;
@@ -15,7 +17,8 @@ class Recordset;
 
 namespace watch {
 
-// The main window's record sets, each on its table and standing on its first record.
+// The main window's record sets, each on its table and standing on its first record. The links
+// the pass reads and refreshes by row id itself, in Data3's store; it logs through Data4.
 struct MainRecordsets {
     platform::db::Recordset& Data3;  // link
     platform::db::Recordset& Data4;  // updates
@@ -29,9 +32,9 @@ public:
     virtual ~MainWindowControl() = default;
     // A minimised window comes back; a hidden one stays hidden.
     virtual void setWindowStateNormal() = 0;
-    // Lets the windows repaint while the pass waits for its work, and nothing else of the
-    // program run; called again and again until the work is done.
-    virtual void keepPainting() = 0;
+    // Runs the loop until it is quit, which the pass does once its work off this thread is
+    // done: the windows repaint meanwhile, and nothing else of the program runs.
+    virtual void keepPainting(QEventLoop& loop) = 0;
     // The store itself is damaged, so no pass can do its work until it is mended: the
     // operator is told, once.
     virtual void storeIsDamaged(const QString& reason) = 0;
@@ -42,10 +45,9 @@ public:
 
 // The main window's state that the pass keeps between runs.
 struct CheckState {
-    // The i-th link's stored length text, as read in the last pass.
-    store::SlotArray<QString> StoredSize;
-    // The i-th link's measured length; empty where the file could not be measured.
-    store::SlotArray<std::optional<qint64>> CurrentSize;
+    // The links as the last pass read them, each with its stored length (StoredSize) and
+    // what the pass found of its file (CurrentSize).
+    LinkSnapshot links;
     // 2 once a change has been logged, until an alert has been raised for it.
     int UpdatesFound = 1;
     // The descriptions of the updates logged and saved since the last alert.
@@ -65,9 +67,10 @@ struct CheckState {
 // holds the store, and what it saved stays saved when a failure ends it early. Shows nothing,
 // returns nothing; a failure simply ends the pass.
 //
-// The store's work runs on a thread of its own and the files are measured on several, while
-// the calling thread keeps the windows painting; the record sets are used by one thread at a
-// time, and their notifications must touch no window. The alert runs on the calling thread.
+// The store's work runs on a thread of Qt's pool and the files are measured on several, each
+// block of links as soon as it is read, while the calling thread keeps the windows painting;
+// the record sets are used by one thread at a time, and their notifications must touch no
+// window. The alert runs on the calling thread.
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window);
 

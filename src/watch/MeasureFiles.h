@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QByteArrayView>
-#include <QString>
-#include <memory>
-#include <optional>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
-#include "platform/system/FileFacts.h"
+#include "watch/LinkSnapshot.h"
 
 namespace platform {
 class System;
@@ -14,33 +16,38 @@ class System;
 
 namespace watch {
 
-// How many threads look at files at once: the caller and its helpers.
-int measuringThreads();
-
-// Looks at files spread over the processor's cores while the caller is still handing them
-// in: the helpers take the files a block at a time, each block as soon as it is in, so that
-// the looks go on beside the walk that finds the paths, and a slow folder under some of them
-// holds up none of the others. Made for a known number of files.
+// Looks at the files of the blocks of links handed in, each block as soon as it is in, so that
+// the looks go on while the caller reads the next block. A thread is started for a block that
+// finds every thread busy, for every few hundred files at most, and up to one fewer than the
+// processor's cores (and six), as the caller helps at the end; the threads end with the looks.
 class MeasureFiles {
 public:
-    MeasureFiles(platform::System& system, std::size_t count);
-    // Files come soon: the helpers wake now, while the caller gets them ready.
-    static void standBy();
-    // Waits for the looks under way; the files not yet looked at are left.
+    explicit MeasureFiles(platform::System& system);
+    // The blocks not yet taken are left; the looks under way are waited for.
     ~MeasureFiles();
     MeasureFiles(const MeasureFiles&) = delete;
     MeasureFiles& operator=(const MeasureFiles&) = delete;
 
-    // The next file, in order, by its path's bytes as the store keeps them, or as text.
-    void add(QByteArrayView path);
-    void add(const QString& path);
-    // Once every file is in: the caller helps until all are looked at. Each file's facts stand
-    // at its place, empty where it is missing.
-    std::vector<std::optional<platform::FileFacts>> facts();
+    // Its facts stand in it once finish() has returned.
+    void add(LinkSnapshot::Block& block);
+    // Once every block is in: helps until every file has been looked at, and throws what a
+    // look threw.
+    void finish();
 
 private:
-    struct Share;
-    std::shared_ptr<Share> m_share;
+    void lookAtBlocks(std::stop_token stop);
+    void lookAt(LinkSnapshot::Block& block);
+
+    platform::System& m_system;
+    const std::size_t m_mostThreads;
+    std::mutex m_mutex;
+    std::condition_variable_any m_added;
+    std::deque<LinkSnapshot::Block*> m_blocks;
+    std::size_t m_waiting = 0;  // threads waiting for a block
+    qsizetype m_handedIn = 0;
+    bool m_allIn = false;
+    std::exception_ptr m_failure;
+    std::vector<std::jthread> m_threads;
 };
 
 }  // namespace watch

@@ -166,11 +166,9 @@ public:
         onClick(Ask, [this] {
             m_log << QStringLiteral("asking");
             if (repaintInstead) {
-                QElapsedTimer clock;
-                clock.start();
-                while (clock.elapsed() < 400) {
-                    platform::forms::HandlerScope::letWindowsRepaint();
-                }
+                QEventLoop loop;
+                QTimer::singleShot(400, &loop, &QEventLoop::quit);
+                platform::forms::HandlerScope::letWindowsRepaint(loop);
             } else {
                 this->system().messageBox(QStringLiteral("Are you sure ?"), 52,
                                           QStringLiteral("Asking"));
@@ -207,6 +205,13 @@ enum class WhileWaiting {
 
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What a long handler does while its work goes on elsewhere.
+void repaintFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    platform::forms::HandlerScope::letWindowsRepaint(loop);
 }
 
 }  // namespace
@@ -623,11 +628,7 @@ void TestForms::tickWhileAHandlerRepaintsComesOnceAfterIt() {
     form.runHandler(QStringLiteral("Long"), [&] {
         const int atStart = form.ticks;
         form.Timer1.rearm();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 200) {
-            platform::forms::HandlerScope::letWindowsRepaint();
-        }
+        repaintFor(200);
         ticksInside = form.ticks - atStart;
     });
     QCOMPARE(ticksInside, 0);
@@ -668,9 +669,7 @@ void TestForms::inputWhileAHandlerRepaintsWaitsForItsEnd() {
         } else {
             testsupport::postClick(target);
         }
-        for (int i = 0; i < 5; ++i) {
-            platform::forms::HandlerScope::letWindowsRepaint();
-        }
+        repaintFor(50);
         pressedInside = log;
     });
     QVERIFY(pressedInside.isEmpty());
@@ -854,11 +853,9 @@ void TestForms::pressWhileRepaintingOutsideAnyHandlerRunsAtOnce() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // With no handler to wait for, a press through the bus while the windows repaint is taken.
     testsupport::readerPresses(form.buttons[0]);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300 && log.isEmpty()) {
-        platform::forms::HandlerScope::letWindowsRepaint();
-    }
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    platform::forms::HandlerScope::letWindowsRepaint(loop);
     QCOMPARE(log, QStringList{"Command1"});
 }
 

@@ -444,12 +444,16 @@ void TestStore::numericValue_data() {
     QTest::newRow("sign") << "-4" << -4.0;
     QTest::newRow("beyond 32 bits") << "3221225472" << 3221225472.0;
     QTest::newRow("digits after text") << "12abc34" << 12.0;
+    QTest::newRow("letter beyond ASCII") << QStringLiteral("1\u00e92") << 1.0;
+    QTest::newRow("digit beyond ASCII") << QStringLiteral("\u0663") << 0.0;
 }
 
 void TestStore::numericValue() {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(store::numericValue(text), value);
+    // The same text as the store keeps it.
+    QCOMPARE(store::numericValue(QByteArrayView(text.toUtf8())), value);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

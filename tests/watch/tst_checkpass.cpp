@@ -1,7 +1,7 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
-#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <cstdio>
 
@@ -21,6 +21,7 @@ namespace {
 class FakeWindow : public watch::MainWindowControl {
 public:
     int restores = 0;
+    // The window's repaints while the pass waits: the ticks of a timer of its own.
     int repaints = 0;
     // Runs in each repaint, as a window's own handlers would if they were let in.
     std::function<void()> whileRepainting;
@@ -30,11 +31,16 @@ public:
     void setWindowStateNormal() override { ++restores; }
     void updatesAlerted(const QStringList& descriptions) override { alerts << descriptions; }
     void storeIsDamaged(const QString& reason) override { damage << reason; }
-    void keepPainting() override {
-        ++repaints;
-        if (whileRepainting) {
-            whileRepainting();
-        }
+    void keepPainting(QEventLoop& loop) override {
+        QTimer repaint;
+        QObject::connect(&repaint, &QTimer::timeout, [this] {
+            ++repaints;
+            if (whileRepainting) {
+                whileRepainting();
+            }
+        });
+        repaint.start(1);
+        loop.exec();
     }
 };
 
@@ -140,6 +146,8 @@ private slots:
     void fileOverTwoGigabytesIsMeasured();
     void anotherProgramsChangeIsTakenByThePass_data();
     void anotherProgramsChangeIsTakenByThePass();
+    void changeThroughThisConnectionIsTakenByThePass_data();
+    void changeThroughThisConnectionIsTakenByThePass();
     void twoCopiesOnOneStoreLogEachChangeOnce();
     void noOtherProgramWritesDuringThePass();
     void failedPassSaysSoOnce_data();
@@ -541,23 +549,98 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
         QCOMPARE(committer.waits, 1);
     } else {
         const QString locked = store.folder() + QStringLiteral("/locked");
-        QProcess tool;
-        tool.start(QStringLiteral("sqlite3"), {store.storeFile()});
-        QVERIFY2(tool.waitForStarted(), "the sqlite3 tool is not installed");
-        tool.write(QStringLiteral("BEGIN IMMEDIATE;\n%1;\n.shell touch '%2'\n.shell sleep 0.3\n"
-                                  "COMMIT;\n")
-                       .arg(change, locked)
-                       .toUtf8());
-        tool.closeWriteChannel();
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty(),
+                 "the sqlite3 tool is not installed");
+        // Started through the C library, which the thread checker follows into a new process;
+        // it cannot follow Qt's way of starting one, which shares this one's memory a while.
+        FILE* tool = popen(qPrintable(QStringLiteral("sqlite3 '%1'").arg(store.storeFile())), "w");
+        QVERIFY(tool != nullptr);
+        const QByteArray script =
+            QStringLiteral("BEGIN IMMEDIATE;\n%1;\n.shell touch '%2'\n.shell sleep 0.3\nCOMMIT;\n")
+                .arg(change, locked)
+                .toUtf8();
+        std::fwrite(script.constData(), 1, static_cast<std::size_t>(script.size()), tool);
+        std::fflush(tool);
         QTRY_VERIFY(QFileInfo::exists(locked));
         watch.pass();
-        QVERIFY(tool.waitForFinished());
-        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(pclose(tool), 0);
     }
     QCOMPARE(store.rows(QStringLiteral("updates"), {"desc", "dato"}), logged);
     QCOMPARE(store.rows(QStringLiteral("link"), {"Desc", "dato"}), links);
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
     QCOMPARE(watch.Data6.field(QStringLiteral("ny")), ny);  // as the blinking caption reads it
+}
+
+enum class OwnChange { Refreshed, Deleted, Appended, AllDeleted, TableMadeAnew };
+Q_DECLARE_METATYPE(OwnChange)
+
+void TestCheckPass::changeThroughThisConnectionIsTakenByThePass_data() {
+    QTest::addColumn<OwnChange>("change");
+    QTest::addColumn<std::vector<Row>>("logged");
+    QTest::addColumn<std::vector<Row>>("links");
+    // Links A, B and C were measured at 5 bytes; since then B grew to 9 and C shrank to 2.
+    QTest::newRow("B refreshed by another window")
+        << OwnChange::Refreshed << std::vector<Row>{{"C", "5"}}
+        << std::vector<Row>{{"A", "5"}, {"B", "9"}, {"C", "2"}};
+    QTest::newRow("B deleted by another window")
+        << OwnChange::Deleted << std::vector<Row>{{"C", "5"}}
+        << std::vector<Row>{{"A", "5"}, {"C", "2"}};
+    QTest::newRow("D added by another window")
+        << OwnChange::Appended << std::vector<Row>{{"B", "5"}, {"C", "5"}, {"D", "1"}}
+        << std::vector<Row>{{"A", "5"}, {"B", "9"}, {"C", "2"}, {"D", "3"}};
+    QTest::newRow("every link deleted at once")
+        << OwnChange::AllDeleted << std::vector<Row>{} << std::vector<Row>{};
+    QTest::newRow("link table made anew")
+        << OwnChange::TableMadeAnew << std::vector<Row>{{"A", "1"}} << std::vector<Row>{{"A", "5"}};
+}
+
+// The links a pass keeps from one pass to the next go stale with any change of the table.
+void TestCheckPass::changeThroughThisConnectionIsTakenByThePass() {
+    QFETCH(OwnChange, change);
+    QFETCH(std::vector<Row>, logged);
+    QFETCH(std::vector<Row>, links);
+    StoreFixture store;
+    QStringList files;
+    for (const char* name : {"A", "B", "C"}) {
+        files << store.makeFile(QStringLiteral("%1.txt").arg(QLatin1String(name)), 5);
+        store.addLink(QLatin1String(name), files.back(), QStringLiteral("5"));
+    }
+    Watch watch(store);
+    watch.pass();
+    rewrite(files[1], 9);
+    rewrite(files[2], 2);
+
+    Recordset other(store.db(), QStringLiteral("link"));
+    other.open();
+    other.MoveNext();  // on B
+    switch (change) {
+        case OwnChange::Refreshed:
+            other.Edit();
+            other.setField(QStringLiteral("dato"), QStringLiteral("9"));
+            other.Update();
+            break;
+        case OwnChange::Deleted:
+            other.Delete();
+            break;
+        case OwnChange::Appended:
+            other.AddNew();
+            other.setField(QStringLiteral("Desc"), QStringLiteral("D"));
+            other.setField(QStringLiteral("path"), store.makeFile(QStringLiteral("D.txt"), 3));
+            other.setField(QStringLiteral("dato"), QStringLiteral("1"));
+            other.Update();
+            break;
+        case OwnChange::AllDeleted:
+            store.db().exec(QStringLiteral("DELETE FROM link"));
+            break;
+        case OwnChange::TableMadeAnew:
+            store.db().exec(
+                QStringLiteral("DROP TABLE link; CREATE TABLE link (Desc, path, dato, tid)"));
+            store.addLink(QStringLiteral("A"), files[0], QStringLiteral("1"));
+            break;
+    }
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc", "dato"}), logged);
+    QCOMPARE(store.rows(QStringLiteral("link"), {"Desc", "dato"}), links);
 }
 
 void TestCheckPass::twoCopiesOnOneStoreLogEachChangeOnce() {

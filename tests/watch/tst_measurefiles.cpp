@@ -1,5 +1,6 @@
 #include <QtTest>
-#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -9,20 +10,26 @@
 #include "watch/MeasureFiles.h"
 
 using platform::FileFacts;
+using watch::LinkSnapshot;
 using watch::MeasureFiles;
 
 namespace {
 
 // Files that are only names: "<n>" has the length n and changed at n * 10; a name that ends
 // in "gone" is missing, one that ends in "fails" cannot be looked at. Every look is counted
-// by name, from whichever thread takes it.
+// by name and by thread, from whichever thread takes it.
 class NamedFiles : public testsupport::FakeSystem {
 public:
+    // How long each look takes, as on a slow disk.
+    std::chrono::microseconds lookTakes{0};
+
     std::optional<FileFacts> fileFacts(QByteArrayView storedPath) override {
         const QString path = QString::fromUtf8(storedPath);
+        std::this_thread::sleep_for(lookTakes);
         {
             const std::lock_guard guard(m_guard);
             m_looked.push_back(path);
+            m_threads.insert(std::this_thread::get_id());
         }
         if (path.endsWith(QLatin1String("fails"))) {
             throw platform::Error(QStringLiteral("Cannot look at %1.").arg(path));
@@ -37,33 +44,47 @@ public:
         const std::lock_guard guard(m_guard);
         return m_looked;
     }
+    std::size_t threads() {
+        const std::lock_guard guard(m_guard);
+        return m_threads.size();
+    }
 
 private:
     std::mutex m_guard;
     QStringList m_looked;
+    std::set<std::thread::id> m_threads;
 };
 
-// The path of file i: the same folder name in other scripts, so that every path crosses
-// from text to bytes and back; every seventh is missing.
+// The path of file i, in a folder named in several scripts; every seventh is missing.
 QString pathOf(int i) {
     const QString folder = QStringLiteral("fïles ✓ ファイル/");
     return i % 7 == 3 ? folder + QStringLiteral("%1 gone").arg(i) : folder + QString::number(i);
 }
 
-// Hands in the files, half as text and half as bytes, and checks each fact at its place.
-void measureAndCheck(NamedFiles& files, int count) {
-    MeasureFiles looks(files, static_cast<std::size_t>(count));
+// Files 0 to count - 1 in blocks as the store's read makes them.
+std::vector<std::unique_ptr<LinkSnapshot::Block>> blocksOf(int count) {
+    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks;
     for (int i = 0; i < count; ++i) {
-        if (i % 2 == 0) {
-            looks.add(pathOf(i));
-        } else {
-            looks.add(QByteArrayView(pathOf(i).toUtf8()));
+        if (i % LinkSnapshot::kBlockLinks == 0) {
+            blocks.push_back(std::make_unique<LinkSnapshot::Block>());
         }
+        blocks.back()->append(i, "link", pathOf(i).toUtf8(), "0");
     }
-    const std::vector<std::optional<FileFacts>> facts = looks.facts();
-    QCOMPARE(facts.size(), static_cast<std::size_t>(count));
+    return blocks;
+}
+
+// Measures the files and checks each fact at its place.
+void measureAndCheck(NamedFiles& files, int count) {
+    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(count);
+    MeasureFiles looks(files);
+    for (const auto& block : blocks) {
+        looks.add(*block);
+    }
+    looks.finish();
     for (int i = 0; i < count; ++i) {
-        const std::optional<FileFacts>& fact = facts[static_cast<std::size_t>(i)];
+        const auto place = std::div(i, static_cast<int>(LinkSnapshot::kBlockLinks));
+        const LinkSnapshot::Block& block = *blocks[static_cast<std::size_t>(place.quot)];
+        const std::optional<FileFacts>& fact = block.facts[static_cast<std::size_t>(place.rem)];
         if (i % 7 == 3) {
             QVERIFY2(!fact, qPrintable(QStringLiteral("file %1").arg(i)));
         } else {
@@ -73,6 +94,13 @@ void measureAndCheck(NamedFiles& files, int count) {
     }
 }
 
+// The threads of this process, where the system tells them.
+int threadsNow() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
+}
+
 }  // namespace
 
 class TestMeasureFiles : public QObject {
@@ -80,84 +108,95 @@ class TestMeasureFiles : public QObject {
 private slots:
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data();
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace();
-    void manyRoundsBackToBackKeepTheirOwnFiles();
-    void failedLookReachesTheCallerAndTheHelpersGoOn();
-    void roundLeftBeforeAllFilesAreInEnds();
+    void blocksAreLookedAtWhileTheNextAreRead();
+    void noThreadOutlivesTheLooks();
+    void failedLookReachesTheCallerAndTheOthersGoOn();
+    void looksLeftBeforeAllBlocksAreInEnd();
 };
 
 void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data() {
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("helpersWokenFirst");
-    // Around the sizes where the files are shared out differently: none, one block for the
-    // caller alone, one more than a block, the most files a block takes, and many blocks.
-    for (const int count : {0, 1, 16, 17, 1000, 61 * 1024 + 5}) {
-        QTest::addRow("%d files, helpers asleep", count) << count << false;
-        QTest::addRow("%d files, helpers woken", count) << count << true;
+    // None, one block, one more than a block, and many blocks.
+    for (const int count : {0, 1, 128, 129, 1000, 61 * 1024 + 5}) {
+        QTest::addRow("%d files", count) << count;
     }
 }
 
 void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace() {
     QFETCH(int, count);
-    QFETCH(bool, helpersWokenFirst);
     NamedFiles files;
-    if (helpersWokenFirst) {
-        MeasureFiles::standBy();
-    }
     measureAndCheck(files, count);
     const QStringList looked = files.looked();
     QCOMPARE(looked.size(), count);
     const std::set<QString> distinct(looked.begin(), looked.end());
     QCOMPARE(distinct.size(), static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        QVERIFY(distinct.count(pathOf(i)) == 1);
-    }
+    // The caller and one fewer than the cores at most.
+    QVERIFY(files.threads() <= static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())));
 }
 
-// A helper that comes late to one round must not look at the files of the next.
-void TestMeasureFiles::manyRoundsBackToBackKeepTheirOwnFiles() {
-    NamedFiles files;
-    qsizetype handedIn = 0;
-    for (int round = 0; round < 300; ++round) {
-        if (round % 3 != 0) {
-            MeasureFiles::standBy();
-        }
-        const int count = 17 + round % 5 * 40;
-        measureAndCheck(files, count);
-        handedIn += count;
-        if (QTest::currentTestFailed()) {
-            QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
-        }
+void TestMeasureFiles::blocksAreLookedAtWhileTheNextAreRead() {
+    if (QThread::idealThreadCount() < 2) {
+        QSKIP("one core: the caller looks at every file itself once all are in");
     }
-    QCOMPARE(files.looked().size(), handedIn);
+    NamedFiles files;
+    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(5 * 128);
+    MeasureFiles looks(files);
+    for (std::size_t k = 0; k < 4; ++k) {
+        looks.add(*blocks[k]);
+    }
+    // Those files are looked at before the caller hands in the last block.
+    QTRY_COMPARE(files.looked().size(), 4 * LinkSnapshot::kBlockLinks);
+    looks.add(*blocks[4]);
+    looks.finish();
+    QCOMPARE(files.looked().size(), 5 * 128);
 }
 
-void TestMeasureFiles::failedLookReachesTheCallerAndTheHelpersGoOn() {
+// Between passes nothing of them is left to wait for work.
+void TestMeasureFiles::noThreadOutlivesTheLooks() {
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/task"))) {
+        QSKIP("the system does not list a process's threads");
+    }
     NamedFiles files;
-    MeasureFiles::standBy();
+    files.lookTakes = std::chrono::microseconds(20);  // long enough for every thread to join in
+    const int before = threadsNow();
+    measureAndCheck(files, 5000);
+    QVERIFY(files.threads() > 1 || QThread::idealThreadCount() < 2);
+    // A thread that has been waited for may take a moment to leave the system's list.
+    QTRY_COMPARE(threadsNow(), before);
+}
+
+void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn() {
+    NamedFiles files;
     {
-        MeasureFiles looks(files, 500);
-        for (int i = 0; i < 500; ++i) {
-            looks.add(i == 321 ? QStringLiteral("321 fails") : QString::number(i));
+        std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(500);
+        blocks[2]->append(9999, "link", "321 fails", "0");
+        MeasureFiles looks(files);
+        for (const auto& block : blocks) {
+            looks.add(*block);
         }
-        QVERIFY_THROWS_EXCEPTION(platform::Error, looks.facts());
+        QVERIFY_THROWS_EXCEPTION(platform::Error, looks.finish());
+        // Every other block was looked at all the same.
+        QCOMPARE(files.looked().size(), 501);
     }
     measureAndCheck(files, 500);
 }
 
-void TestMeasureFiles::roundLeftBeforeAllFilesAreInEnds() {
+void TestMeasureFiles::looksLeftBeforeAllBlocksAreInEnd() {
     NamedFiles files;
-    MeasureFiles::standBy();
+    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(1000);
     {
-        MeasureFiles looks(files, 1000);
-        for (int i = 0; i < 400; ++i) {
-            looks.add(pathOf(i));
+        MeasureFiles looks(files);
+        for (std::size_t k = 0; k < 3; ++k) {
+            looks.add(*blocks[k]);
         }
     }
-    // Only files of blocks that were in were looked at, and none twice.
+    // Only files of blocks that were in were looked at, and none twice; nothing looks later.
     const QStringList looked = files.looked();
-    QVERIFY(looked.size() <= 400);
+    QVERIFY(looked.size() <= 3 * LinkSnapshot::kBlockLinks);
     QCOMPARE(static_cast<qsizetype>(std::set<QString>(looked.begin(), looked.end()).size()),
              looked.size());
+    QTest::qWait(20);
+    QCOMPARE(files.looked().size(), looked.size());
     measureAndCheck(files, 1000);
 }
 

@@ -144,7 +144,7 @@ void TestSchedule::firstTickOnAMatchingTimeRunsTwiceAndLogsOnce() {
     watch::CheckState state;
     struct : watch::MainWindowControl {
         void setWindowStateNormal() override {}
-        void keepPainting() override {}
+        void keepPainting(QEventLoop& loop) override { loop.exec(); }
         void storeIsDamaged(const QString& /*reason*/) override {}
     } window;
     int passes = 0;

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <memory>
@@ -94,7 +95,8 @@ HandlerScope::~HandlerScope() {
 }
 
 bool HandlerScope::isWaitingForBox() {
-    return active() && loopLevel() > s_loopLevel;
+    // A handler's own repaint loop is one level deeper too, and is no box.
+    return active() && loopLevel() > s_loopLevel + s_repainting;
 }
 
 void HandlerScope::whenHandlersEnd(QObject* context, std::function<void()> steps) {
@@ -105,7 +107,7 @@ void HandlerScope::whenHandlersEnd(QObject* context, std::function<void()> steps
     stepsAfterHandlers().emplace_back(context, std::move(steps));
 }
 
-void HandlerScope::letWindowsRepaint() {
+void HandlerScope::letWindowsRepaint(QEventLoop& loop) {
     auto* application = QCoreApplication::instance();
     if (application == nullptr) {
         return;
@@ -113,7 +115,7 @@ void HandlerScope::letWindowsRepaint() {
     s_repaintedInHandler = true;
     ++s_repainting;
     application->installEventFilter(&heldInput());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     application->removeEventFilter(&heldInput());
     --s_repainting;
     if (!active()) {

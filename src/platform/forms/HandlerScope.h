@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QEventLoop;
 class QObject;
 
 namespace platform::forms {
@@ -28,11 +29,11 @@ public:
     // at all when the context has gone by then.
     static void whenHandlersEnd(QObject* context, std::function<void()> steps);
 
-    // Lets the windows repaint in the middle of a long handler, and nothing else of the
-    // program run: the window system's events but input are handled, and input waits until
-    // the outermost handler has ended. A timer's tick that falls meanwhile is owed, and comes
-    // once when the handlers have ended.
-    static void letWindowsRepaint();
+    // Runs the loop until it is quit, in the middle of a long handler, letting the windows
+    // repaint and nothing else of the program run: the window system's events but input are
+    // handled, and input waits until the outermost handler has ended. A timer's tick that falls
+    // meanwhile is owed, and comes once when the handlers have ended.
+    static void letWindowsRepaint(QEventLoop& loop);
     static bool isRepainting() { return s_repainting > 0; }
 
 private:

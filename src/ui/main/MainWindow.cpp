@@ -202,8 +202,8 @@ void MainWindow::setWindowStateNormal() {
     Form::setWindowStateNormal();
 }
 
-void MainWindow::keepPainting() {
-    platform::forms::HandlerScope::letWindowsRepaint();
+void MainWindow::keepPainting(QEventLoop& loop) {
+    platform::forms::HandlerScope::letWindowsRepaint(loop);
 }
 
 void MainWindow::storeIsDamaged(const QString& reason) {

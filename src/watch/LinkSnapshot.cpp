@@ -1,0 +1,71 @@
+#include "watch/LinkSnapshot.h"
+
+#include <sqlite3.h>
+
+#include <QScopeGuard>
+
+#include "platform/db/Database.h"
+#include "store/NumericValue.h"
+#include "store/Schema.h"
+
+namespace watch {
+
+using platform::db::Database;
+
+QByteArrayView LinkSnapshot::Block::part(qsizetype link, qsizetype which) const {
+    const auto end = static_cast<std::size_t>(3 * link + which);
+    const quint32 from = end == 0 ? 0 : ends[end - 1];
+    return {bytes.data() + from, static_cast<qsizetype>(ends[end] - from)};
+}
+
+void LinkSnapshot::Block::append(qint64 id, QByteArrayView description, QByteArrayView path,
+                                 QByteArrayView storedSize) {
+    ids.push_back(id);
+    for (const QByteArrayView part : {description, path, storedSize}) {
+        bytes.append(part.data(), static_cast<std::size_t>(part.size()));
+        ends.push_back(static_cast<quint32>(bytes.size()));
+    }
+    storedValues.push_back(store::numericValue(storedSize));
+}
+
+void LinkSnapshot::read(Database& db, const std::function<void(Block&)>& ready) {
+    const quint64 version = db.versionOf(db.tableVersion(store::table::link));
+    if (m_whole && version == m_version) {
+        for (const std::unique_ptr<Block>& block : m_blocks) {
+            ready(*block);
+        }
+        return;
+    }
+    m_whole = false;
+    m_blocks.clear();
+    // Every row of a large table goes through here: SQLite's own calls, with no copy between.
+    sqlite3_stmt* query = db.rawStatement(
+        QStringLiteral("SELECT rowid, %1, %2, %3 FROM %4 ORDER BY rowid")
+            .arg(Database::quoted(store::field::Desc), Database::quoted(store::field::path),
+                 Database::quoted(store::field::dato), Database::quoted(store::table::link)));
+    const auto reset = qScopeGuard([query] { sqlite3_reset(query); });
+    for (int step = sqlite3_step(query); step != SQLITE_DONE; step = sqlite3_step(query)) {
+        if (step != SQLITE_ROW) {
+            db.failStatement(query, QStringLiteral("Cannot read the links"));
+        }
+        if (m_blocks.empty() || m_blocks.back()->size() == kBlockLinks) {
+            if (!m_blocks.empty()) {
+                ready(*m_blocks.back());
+            }
+            m_blocks.push_back(std::make_unique<Block>());
+        }
+        // The bytes as stored, whether or not they are valid UTF-8.
+        const auto column = [query](int index) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, index));
+            return QByteArrayView(text, sqlite3_column_bytes(query, index));
+        };
+        m_blocks.back()->append(sqlite3_column_int64(query, 0), column(1), column(2), column(3));
+    }
+    if (!m_blocks.empty()) {
+        ready(*m_blocks.back());
+    }
+    m_version = version;
+    m_whole = true;
+}
+
+}  // namespace watch
