@@ -46,9 +46,9 @@ void storedCode(FuzzedDataProvider& input) {
     // store keeps a number, read as the same value.
     if (value <= static_cast<double>(qint64(1) << 53)) {
         check(value == std::floor(value));
-        const QString written = store::numberText(static_cast<qint64>(value));
-        check(store::numericValue(written) == value);
-        for (const QChar c : written) {
+        const QString exact = store::numberText(static_cast<qint64>(value));
+        check(store::numericValue(exact) == value);
+        for (const QChar c : exact) {
             check(c >= u'0' && c <= u'9');
         }
     }
