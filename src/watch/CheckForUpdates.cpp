@@ -104,7 +104,8 @@ void logChanges(MainRecordsets& records, CheckState& state, platform::System& sy
         links.setAbsolutePosition(i - 1);
         updates.AddNew();
         updates.setField(field::desc, links.field(field::Desc));
-        updates.setField(field::path, links.field(field::path));
+        // The stored bytes, which name the file even where they are no UTF-8.
+        updates.setFieldBytes(field::path, *links.fieldBytes(field::path));
         updates.setField(field::dato, links.field(field::dato));
         // When this pass found the change, so that the log shows when the file changed.
         updates.setField(field::tid,
