@@ -245,12 +245,12 @@ ReadTransaction::~ReadTransaction() {
     if (m_db == nullptr) {
         return;
     }
-    // A read ends with a commit: a rollback would tell the hooks that rows went back. Should
-    // it fail all the same, SQLiteCpp drops the read as the transaction goes.
+    // A read ends with a commit: a rollback would tell the hooks that rows went back.
     if (m_db->inTransaction()) {
         try {
             m_transaction->commit();
         } catch (const SQLite::Exception&) {
+            // Ending a read cannot lose anything: SQLiteCpp drops the read as it goes.
         }
     }
     m_transaction.reset();
