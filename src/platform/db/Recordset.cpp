@@ -152,18 +152,22 @@ std::size_t Recordset::fieldPlace(const QString& name) const {
     return static_cast<std::size_t>(found - m_fields.begin());
 }
 
-void Recordset::readCurrent() {
-    if (!currentExists()) {
+bool Recordset::current(std::optional<qsizetype> field) {
+    requireOpen();
+    if (!hasCurrent()) {
+        noCurrentRecord();
+    }
+    return m_rows.present(m_position, field);
+}
+
+void Recordset::readCurrent(std::optional<qsizetype> field) {
+    if (!current(field)) {
         recordDeleted();
     }
 }
 
 bool Recordset::currentExists() {
-    requireOpen();
-    if (!hasCurrent()) {
-        noCurrentRecord();
-    }
-    return m_rows.present(m_position);
+    return current(std::nullopt);
 }
 
 QString Recordset::field(const QString& name) {
@@ -176,7 +180,7 @@ QString Recordset::field(const QString& name) {
     if (m_pending == Pending::Adding) {
         return QString();
     }
-    readCurrent();
+    readCurrent(static_cast<qsizetype>(place));
     return QString::fromUtf8(m_rows.bytes(m_position, static_cast<qsizetype>(place)));
 }
 
@@ -186,7 +190,7 @@ std::optional<QByteArrayView> Recordset::fieldBytes(const QString& name) {
     if (m_pending != Pending::None) {
         return std::nullopt;
     }
-    readCurrent();
+    readCurrent(static_cast<qsizetype>(place));
     return m_rows.bytes(m_position, static_cast<qsizetype>(place));
 }
 

@@ -78,8 +78,10 @@ private:
     void moveTo(qsizetype position);
     std::size_t fieldPlace(const QString& name) const;
     bool hasCurrent();
-    // Makes sure the current row is read and still in the table.
-    void readCurrent();
+    // Reads the current row, with the field given; false when it is no longer in the table.
+    bool current(std::optional<qsizetype> field);
+    // Makes sure the current row is read, with the field given, and still in the table.
+    void readCurrent(std::optional<qsizetype> field = std::nullopt);
     void setPending(std::size_t place, std::string value);
     void clearPending();
     void validate();

@@ -22,12 +22,7 @@ void TableRows::open(Database& db, const QString& table, const QStringList& fiel
     m_table = table;
     m_quotedTable = Database::quoted(table);
     m_fields = fields;
-    // The fields by name, so that a field another program adds later changes nothing here.
-    QStringList names;
-    for (const QString& field : fields) {
-        names << Database::quoted(field);
-    }
-    m_selected = names.join(u',');
+    m_wanted.assign(static_cast<std::size_t>(fields.size()), 0);
     m_version = &db.tableVersion(table);
     m_lastKeyAtOpen = sqliteCall(QStringLiteral("Cannot open table %1").arg(table), [&] {
         const Query last =
@@ -45,11 +40,21 @@ void TableRows::close() {
     m_lastKeyAtOpen.reset();
     m_appendedEarly.clear();
     m_rowsValid = false;
+    m_held.clear();
     m_bytes.clear();
     m_spans.clear();
     m_present.clear();
     m_start = 0;
     m_rows = 0;
+}
+
+QString TableRows::heldColumns() const {
+    // The fields by name, so that a field another program adds later changes nothing here.
+    QString columns = QStringLiteral("rowid");
+    for (const qsizetype field : m_held) {
+        columns += u',' + Database::quoted(m_fields[field]);
+    }
+    return columns;
 }
 
 const std::vector<qint64>& TableRows::keys() {
@@ -109,13 +114,13 @@ void TableRows::readKeysWithRows() {
     sqliteCall([&] { return QStringLiteral("Cannot read table %1").arg(m_table); },
                [&] {
                    const Query query =
-                       m_db->prepared(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                                          .arg(m_selected, m_quotedTable));
+                       m_db->prepared(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                          .arg(heldColumns(), m_quotedTable));
                    while (query->executeStep()) {
                        keys.push_back(query->getColumn(0).getInt64());
                        m_spans.resize(keys.size() * static_cast<std::size_t>(m_fields.size()));
                        m_present.push_back(0);
-                       copyRow(*query, 1, keys.size() - 1);
+                       copyRow(*query, keys.size() - 1);
                    }
                });
     m_keys = std::move(keys);
@@ -144,7 +149,11 @@ bool TableRows::holds(qsizetype position, quint64 version) const {
            position < m_start + m_rows;
 }
 
-bool TableRows::present(qsizetype position) {
+bool TableRows::present(qsizetype position, std::optional<qsizetype> field) {
+    if (field && !m_wanted[static_cast<std::size_t>(*field)]) {
+        m_wanted[static_cast<std::size_t>(*field)] = 1;
+        m_rowsValid = false;
+    }
     const quint64 version = m_db->versionOf(*m_version);
     if (!holds(position, version)) {
         const qsizetype count = this->count();
@@ -165,6 +174,12 @@ QByteArrayView TableRows::bytes(qsizetype position, qsizetype field) const {
 
 void TableRows::startRows(qsizetype start, std::size_t rows) {
     m_rowsValid = false;
+    m_held.clear();
+    for (qsizetype field = 0; field < m_fields.size(); ++field) {
+        if (m_wanted[static_cast<std::size_t>(field)]) {
+            m_held.push_back(field);
+        }
+    }
     m_bytes.clear();
     m_spans.assign(rows * static_cast<std::size_t>(m_fields.size()), {0, 0});
     m_present.assign(rows, 0);
@@ -187,45 +202,47 @@ void TableRows::fill(qsizetype start, qsizetype end, quint64 version) {
             rowOfKey.insert(keys[row], row);
         }
     }
-    sqliteCall([&] { return QStringLiteral("Cannot read table %1").arg(m_table); },
-               [&] {
-                   const Query query = m_db->prepared(
-                       QStringLiteral(
-                           "SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
-                           .arg(m_selected, m_quotedTable));
-                   query->bind(1, static_cast<int64_t>(*range.first));
-                   query->bind(2, static_cast<int64_t>(*range.second));
-                   std::size_t row = 0;
-                   while (query->executeStep()) {
-                       const qint64 key = query->getColumn(0).getInt64();
-                       if (rising) {
-                           while (row < rows && keys[row] < key) {
-                               ++row;  // deleted since the record set read its keys
-                           }
-                           if (row == rows || keys[row] != key) {
-                               continue;  // appended since
-                           }
-                       } else {
-                           const auto found = rowOfKey.constFind(key);
-                           if (found == rowOfKey.constEnd()) {
-                               continue;
-                           }
-                           row = found.value();
-                       }
-                       copyRow(*query, 1, row);
-                   }
-               });
+    sqliteCall(
+        [&] { return QStringLiteral("Cannot read table %1").arg(m_table); },
+        [&] {
+            const Query query = m_db->prepared(
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                    .arg(heldColumns(), m_quotedTable));
+            query->bind(1, static_cast<int64_t>(*range.first));
+            query->bind(2, static_cast<int64_t>(*range.second));
+            std::size_t row = 0;
+            while (query->executeStep()) {
+                const qint64 key = query->getColumn(0).getInt64();
+                if (rising) {
+                    while (row < rows && keys[row] < key) {
+                        ++row;  // deleted since the record set read its keys
+                    }
+                    if (row == rows || keys[row] != key) {
+                        continue;  // appended since
+                    }
+                } else {
+                    const auto found = rowOfKey.constFind(key);
+                    if (found == rowOfKey.constEnd()) {
+                        continue;
+                    }
+                    row = found.value();
+                }
+                copyRow(*query, row);
+            }
+        });
     m_rowsVersion = version;
     m_rowsValid = true;
 }
 
-void TableRows::copyRow(SQLite::Statement& query, int firstColumn, std::size_t row) {
+void TableRows::copyRow(SQLite::Statement& query, std::size_t row) {
     const auto fields = static_cast<std::size_t>(m_fields.size());
-    for (std::size_t field = 0; field < fields; ++field) {
-        const SQLite::Column column = query.getColumn(firstColumn + static_cast<int>(field));
+    int index = 1;
+    for (const qsizetype field : m_held) {
+        const SQLite::Column column = query.getColumn(index++);
         const char* text = column.getText();
         const auto length = static_cast<quint32>(column.getBytes());
-        m_spans[row * fields + field] = {static_cast<quint32>(m_bytes.size()), length};
+        m_spans[row * fields + static_cast<std::size_t>(field)] = {
+            static_cast<quint32>(m_bytes.size()), length};
         m_bytes.append(text, length);
     }
     m_present[row] = 1;
@@ -305,12 +322,12 @@ bool TableRows::save(const QString& sql, const std::vector<qsizetype>& fields, c
             sqliteCall(what, [&] {
                 const Query query =
                     m_db->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                       .arg(m_selected, m_quotedTable));
+                                       .arg(heldColumns(), m_quotedTable));
                 query->bind(1, static_cast<int64_t>(m_keys[static_cast<std::size_t>(*position)]));
                 const auto row = static_cast<std::size_t>(*position - m_start);
                 m_present[row] = 0;
                 if (query->executeStep()) {
-                    copyRow(*query, 0, row);
+                    copyRow(*query, row);
                 }
             });
         }

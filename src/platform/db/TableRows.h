@@ -37,9 +37,10 @@ public:
     // Takes the table's keys as they stand now; the fields read stay while nothing changed.
     void requery();
 
-    // Whether the row at the position is still in the table, reading it as needed; its fields
-    // are then held until the next read, save or delete.
-    bool present(qsizetype position);
+    // Whether the row at the position is still in the table, reading it as needed with the
+    // field given; its fields are then held until the next read, save or delete. Only fields
+    // asked for are read, so that a walk over two fields reads no others.
+    bool present(qsizetype position, std::optional<qsizetype> field = std::nullopt);
     QByteArrayView bytes(qsizetype position, qsizetype field) const;
 
     // The record set's own saves of the fields given, in field order, with their values (by
@@ -58,7 +59,9 @@ private:
     bool holds(qsizetype position, quint64 version) const;
     void fill(qsizetype start, qsizetype end, quint64 version);
     void startRows(qsizetype start, std::size_t rows);
-    void copyRow(SQLite::Statement& query, int firstColumn, std::size_t row);
+    // Copies the fields held from a row of a query of heldColumns().
+    void copyRow(SQLite::Statement& query, std::size_t row);
+    QString heldColumns() const;
     QString saveSql(bool adding, const std::vector<qsizetype>& fields) const;
     // Runs a save and, where this save alone changed the table, reads the saved row back;
     // false when there was no row to save.
@@ -69,7 +72,7 @@ private:
     QString m_table;
     QString m_quotedTable;
     QStringList m_fields;
-    QString m_selected;  // the fields' names, quoted, as a query lists them
+    std::vector<char> m_wanted;  // by field: asked for since the opening
     const Database::TableVersion* m_version = nullptr;
     qsizetype m_readAhead = 1024;
 
@@ -83,6 +86,7 @@ private:
     std::vector<qint64> m_appendedEarly;
 
     // The fields read, for the positions from m_start on, at m_version.
+    std::vector<qsizetype> m_held;
     qsizetype m_start = 0;
     qsizetype m_rows = 0;
     std::string m_bytes;
