@@ -40,6 +40,8 @@ void TableRows::close() {
     m_lastKeyAtOpen.reset();
     m_appendedEarly.clear();
     m_rowsValid = false;
+    m_saves.clear();
+    m_readBack = nullptr;
     m_held.clear();
     m_bytes.clear();
     m_spans.clear();
@@ -152,7 +154,9 @@ bool TableRows::holds(qsizetype position, quint64 version) const {
 bool TableRows::present(qsizetype position, std::optional<qsizetype> field) {
     if (field && !m_wanted[static_cast<std::size_t>(*field)]) {
         m_wanted[static_cast<std::size_t>(*field)] = 1;
-        m_rowsValid = false;
+        if (std::find(m_held.begin(), m_held.end(), *field) == m_held.end()) {
+            m_rowsValid = false;
+        }
     }
     const quint64 version = m_db->versionOf(*m_version);
     if (!holds(position, version)) {
@@ -174,9 +178,11 @@ QByteArrayView TableRows::bytes(qsizetype position, qsizetype field) const {
 
 void TableRows::startRows(qsizetype start, std::size_t rows) {
     m_rowsValid = false;
+    m_readBack = nullptr;
     m_held.clear();
+    // The whole table is kept for walks that come back, which read their fields at the first.
     for (qsizetype field = 0; field < m_fields.size(); ++field) {
-        if (m_wanted[static_cast<std::size_t>(field)]) {
+        if (keepsWholeTable() || m_wanted[static_cast<std::size_t>(field)]) {
             m_held.push_back(field);
         }
     }
@@ -248,6 +254,19 @@ void TableRows::copyRow(SQLite::Statement& query, std::size_t row) {
     m_present[row] = 1;
 }
 
+SQLite::Statement& TableRows::saveStatement(bool adding, const std::vector<qsizetype>& fields) {
+    // A record set saves a few sets of fields, the same ones again and again.
+    const auto found = std::find_if(m_saves.begin(), m_saves.end(), [&](const Save& save) {
+        return save.adding == adding && save.fields == fields;
+    });
+    if (found != m_saves.end()) {
+        return *found->statement;
+    }
+    SQLite::Statement& statement = m_db->statement(saveSql(adding, fields));
+    m_saves.push_back({adding, fields, &statement});
+    return statement;
+}
+
 QString TableRows::saveSql(bool adding, const std::vector<qsizetype>& fields) const {
     QStringList names;
     for (const qsizetype field : fields) {
@@ -266,14 +285,14 @@ QString TableRows::saveSql(bool adding, const std::vector<qsizetype>& fields) co
 }
 
 void TableRows::insert(const std::vector<qsizetype>& fields, const Values& values) {
-    save(saveSql(true, fields), fields, values, std::nullopt);
+    save(saveStatement(true, fields), fields, values, std::nullopt);
     const qint64 key = m_db->handle().getLastInsertRowid();
     (m_keysRead ? m_keys : m_appendedEarly).push_back(key);
 }
 
 bool TableRows::update(qsizetype position, const std::vector<qsizetype>& fields,
                        const Values& values) {
-    return save(saveSql(false, fields), fields, values, position);
+    return save(saveStatement(false, fields), fields, values, position);
 }
 
 bool TableRows::remove(qsizetype position) {
@@ -294,14 +313,14 @@ bool TableRows::remove(qsizetype position) {
     return true;
 }
 
-bool TableRows::save(const QString& sql, const std::vector<qsizetype>& fields, const Values& values,
-                     std::optional<qsizetype> position) {
+bool TableRows::save(SQLite::Statement& statement, const std::vector<qsizetype>& fields,
+                     const Values& values, std::optional<qsizetype> position) {
     // Looked at first, so that no other program's commit passes for part of this save.
     const bool rowsWereCurrent = m_rowsValid && m_rowsVersion == m_db->versionOf(*m_version);
     const quint64 rowsChangedBefore = m_version->rowsChanged;
     const auto what = [&] { return QStringLiteral("Cannot save a record of %1").arg(m_table); };
     const int changed = sqliteCall(what, [&] {
-        const Query query = m_db->prepared(sql);
+        const Query query(statement);
         int index = 1;
         for (const qsizetype field : fields) {
             query->bindNoCopy(index++, *values[static_cast<std::size_t>(field)]);
@@ -320,9 +339,12 @@ bool TableRows::save(const QString& sql, const std::vector<qsizetype>& fields, c
     if (rowsWereCurrent && m_version->rowsChanged == rowsChangedBefore + 1) {
         if (position && holds(*position, m_rowsVersion)) {
             sqliteCall(what, [&] {
-                const Query query =
-                    m_db->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                       .arg(heldColumns(), m_quotedTable));
+                if (m_readBack == nullptr) {
+                    m_readBack =
+                        &m_db->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                             .arg(heldColumns(), m_quotedTable));
+                }
+                const Query query(*m_readBack);
                 query->bind(1, static_cast<int64_t>(m_keys[static_cast<std::size_t>(*position)]));
                 const auto row = static_cast<std::size_t>(*position - m_start);
                 m_present[row] = 0;

@@ -38,8 +38,8 @@ public:
     void requery();
 
     // Whether the row at the position is still in the table, reading it as needed with the
-    // field given; its fields are then held until the next read, save or delete. Only fields
-    // asked for are read, so that a walk over two fields reads no others.
+    // field given; its fields are then held until the next read, save or delete. Blocks read
+    // only the fields asked for, so that a walk over two fields reads no others.
     bool present(qsizetype position, std::optional<qsizetype> field = std::nullopt);
     QByteArrayView bytes(qsizetype position, qsizetype field) const;
 
@@ -62,11 +62,12 @@ private:
     // Copies the fields held from a row of a query of heldColumns().
     void copyRow(SQLite::Statement& query, std::size_t row);
     QString heldColumns() const;
+    SQLite::Statement& saveStatement(bool adding, const std::vector<qsizetype>& fields);
     QString saveSql(bool adding, const std::vector<qsizetype>& fields) const;
     // Runs a save and, where this save alone changed the table, reads the saved row back;
     // false when there was no row to save.
-    bool save(const QString& sql, const std::vector<qsizetype>& fields, const Values& values,
-              std::optional<qsizetype> position);
+    bool save(SQLite::Statement& statement, const std::vector<qsizetype>& fields,
+              const Values& values, std::optional<qsizetype> position);
 
     Database* m_db = nullptr;
     QString m_table;
@@ -75,6 +76,16 @@ private:
     std::vector<char> m_wanted;  // by field: asked for since the opening
     const Database::TableVersion* m_version = nullptr;
     qsizetype m_readAhead = 1024;
+
+    // The statements of the cache that save each set of fields, and the one that reads a
+    // saved row back with the fields held.
+    struct Save {
+        bool adding;
+        std::vector<qsizetype> fields;
+        SQLite::Statement* statement;
+    };
+    std::vector<Save> m_saves;
+    SQLite::Statement* m_readBack = nullptr;
 
     std::vector<qint64> m_keys;
     bool m_keysRead = false;
