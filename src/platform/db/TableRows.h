@@ -75,7 +75,7 @@ private:
     QStringList m_fields;
     std::vector<char> m_wanted;  // by field: asked for since the opening
     const Database::TableVersion* m_version = nullptr;
-    qsizetype m_readAhead = 1024;
+    qsizetype m_readAhead = 1024;  // a walk costs one query per block, not one per move
 
     // The statements of the cache that save each set of fields, and the one that reads a
     // saved row back with the fields held.
@@ -96,7 +96,7 @@ private:
     std::optional<qint64> m_lastKeyAtOpen;
     std::vector<qint64> m_appendedEarly;
 
-    // The fields read, for the positions from m_start on, at m_version.
+    // The fields held, for the positions from m_start on, as read at m_rowsVersion.
     std::vector<qsizetype> m_held;
     qsizetype m_start = 0;
     qsizetype m_rows = 0;
