@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Savepoint.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
@@ -10,10 +11,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/db/FieldIndex.h"
+#include "platform/db/Database.h"
 #include "platform/system/Places.h"
 #include "store/Schema.h"
 
@@ -221,7 +223,9 @@ bool completeSchema(Database& db, const QString& path) {
 // records today takes them at every pass and every save.
 void tryTheProgramsWrites(Database& db, const QString& path) {
     const QString storeText = QDir::toNativeSeparators(path);
-    db.exec(QStringLiteral("SAVEPOINT probe"));
+    const auto probe = platform::db::sqliteCall(QStringLiteral("Store command failed"), [&] {
+        return std::make_unique<SQLite::Savepoint>(db.handle(), "probe");
+    });
     for (const TableDefinition& table : kTables) {
         std::optional<qint64> edited = firstKey(db, table.name);
         for (QStringList values : table.appended) {
@@ -238,7 +242,7 @@ void tryTheProgramsWrites(Database& db, const QString& path) {
             tryWrite(db, path, table.name, update, values, edited);
         }
     }
-    db.exec(QStringLiteral("ROLLBACK TO probe; RELEASE probe"));
+    platform::db::sqliteCall(QStringLiteral("Store command failed"), [&] { probe->rollback(); });
 }
 
 }  // namespace

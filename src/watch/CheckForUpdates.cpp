@@ -76,7 +76,8 @@ void logChanges(MainRecordsets& records, CheckState& state, platform::System& sy
             }
             updates.AddNew();
             updates.setField(field::desc, QString::fromUtf8(block->description(i)));
-            updates.setField(field::path, QString::fromUtf8(block->path(i)));
+            // The stored bytes, which name the file even where they are no UTF-8.
+            updates.setFieldBytes(field::path, block->path(i));
             updates.setField(field::dato, QString::fromUtf8(block->storedSize(i)));
             // When this pass found the change, so that the log shows when the file changed.
             updates.setField(field::tid, system.dateTimeText(look->modified));

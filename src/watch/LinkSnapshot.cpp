@@ -1,8 +1,7 @@
 #include "watch/LinkSnapshot.h"
 
-#include <sqlite3.h>
-
-#include <QScopeGuard>
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "platform/db/Database.h"
 #include "store/NumericValue.h"
@@ -38,28 +37,29 @@ void LinkSnapshot::read(Database& db, const std::function<void(Block&)>& ready) 
     }
     m_whole = false;
     m_blocks.clear();
-    // Every row of a large table goes through here: SQLite's own calls, with no copy between.
-    sqlite3_stmt* query = db.rawStatement(
+    const platform::db::Query query = db.prepared(
         QStringLiteral("SELECT rowid, %1, %2, %3 FROM %4 ORDER BY rowid")
             .arg(Database::quoted(store::field::Desc), Database::quoted(store::field::path),
                  Database::quoted(store::field::dato), Database::quoted(store::table::link)));
-    const auto reset = qScopeGuard([query] { sqlite3_reset(query); });
-    for (int step = sqlite3_step(query); step != SQLITE_DONE; step = sqlite3_step(query)) {
-        if (step != SQLITE_ROW) {
-            db.failStatement(query, QStringLiteral("Cannot read the links"));
-        }
+    const auto step = [&query] {
+        return platform::db::sqliteCall(QStringLiteral("Cannot read the links"),
+                                        [&query] { return query->executeStep(); });
+    };
+    while (step()) {
         if (m_blocks.empty() || m_blocks.back()->size() == kBlockLinks) {
             if (!m_blocks.empty()) {
                 ready(*m_blocks.back());
             }
             m_blocks.push_back(std::make_unique<Block>());
         }
-        // The bytes as stored, whether or not they are valid UTF-8.
-        const auto column = [query](int index) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, index));
-            return QByteArrayView(text, sqlite3_column_bytes(query, index));
+        // The bytes as stored, whether or not they are valid UTF-8: the text first, then its
+        // length, as SQLite asks.
+        const auto column = [&query](int index) {
+            const SQLite::Column value = query->getColumn(index);
+            const char* text = value.getText(nullptr);
+            return QByteArrayView(text, value.getBytes());
         };
-        m_blocks.back()->append(sqlite3_column_int64(query, 0), column(1), column(2), column(3));
+        m_blocks.back()->append(query->getColumn(0).getInt64(), column(1), column(2), column(3));
     }
     if (!m_blocks.empty()) {
         ready(*m_blocks.back());

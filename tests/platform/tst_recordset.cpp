@@ -57,7 +57,7 @@ private slots:
     void anotherRecordsetsEditIsSeenAfterReadAhead();
     void fieldsAreStoredExactly_data();
     void fieldsAreStoredExactly();
-    void bytesAreTheStoresOwnUntilASaveOfItsOwn();
+    void bytesAreTheStoresOwn();
     void writesNeedAddNewOrEdit();
     void failedSaveKeepsTheEditAndTheSqliteCode();
     void notificationsComeBeforeAndAfterMoves();
@@ -299,7 +299,7 @@ void TestRecordset::fieldsAreStoredExactly() {
     QVERIFY(fixture.db().tableExists(kLink));
 }
 
-void TestRecordset::bytesAreTheStoresOwnUntilASaveOfItsOwn() {
+void TestRecordset::bytesAreTheStoresOwn() {
     StoreFixture fixture;
     const QString path = QStringLiteral("/Ærø/日本語 file.txt");
     fixture.addLink(QStringLiteral("first"), path, QStringLiteral("1"));
@@ -309,21 +309,43 @@ void TestRecordset::bytesAreTheStoresOwnUntilASaveOfItsOwn() {
     links.open();
     QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), path.toUtf8());
 
-    // While an edit is pending, and once it is saved, the text is newer than the bytes read.
+    // While an edit is pending there are no bytes of the store's; once it is saved, the row
+    // the store gave back.
     links.Edit();
     links.setField(kPath, QStringLiteral("/moved"));
     QVERIFY(!links.fieldBytes(kPath).has_value());
     links.Update();
-    QVERIFY(!links.fieldBytes(kPath).has_value());
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/moved"));
     QCOMPARE(links.field(kPath), QStringLiteral("/moved"));
     QCOMPARE(links.fieldBytes(kDesc).value_or(QByteArrayView()), QByteArrayView("first"));
     links.MoveNext();
     QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/p/2"));
 
-    // A read of the whole table again gives the store's bytes of the save.
+    // Bytes that are no UTF-8 are written as they are, by an edit and by an append, and read
+    // back so by this record set and by another program.
+    const QByteArray latin1("/caf\xe9.txt");
+    links.Edit();
+    links.setFieldBytes(kPath, latin1);
+    links.Update();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), latin1);
+    links.AddNew();
+    links.setFieldBytes(kPath, latin1);
+    links.setField(kDesc, QStringLiteral("third"));
+    links.Update();
+    {
+        SQLite::Database other(fixture.storeFile().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement same(other, "SELECT count(*) FROM link WHERE path = ?");
+        same.bind(1, latin1.toStdString());
+        QVERIFY(same.executeStep());
+        QCOMPARE(same.getColumn(0).getInt(), 2);
+    }
+
+    // A read of the whole table again gives the store's bytes of the saves.
     fixture.exec(kLink, QStringLiteral("UPDATE link SET dato = '5' WHERE rowid = 2"));
     links.MoveFirst();
     QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), QByteArrayView("/moved"));
+    links.MoveLast();
+    QCOMPARE(links.fieldBytes(kPath).value_or(QByteArrayView()), latin1);
 }
 
 void TestRecordset::writesNeedAddNewOrEdit() {
@@ -443,6 +465,9 @@ void TestRecordset::savedFieldReadsBackAsTheStoreKeepsIt_data() {
     QTest::newRow("real") << "REAL"
                           << "2"
                           << "2.0";
+    QTest::newRow("numeric") << "NUMERIC"
+                             << "1e2"
+                             << "100";
 }
 
 void TestRecordset::savedFieldReadsBackAsTheStoreKeepsIt() {
@@ -450,8 +475,10 @@ void TestRecordset::savedFieldReadsBackAsTheStoreKeepsIt() {
     QFETCH(QString, written);
     QFETCH(QString, read);
     StoreFixture fixture;
-    fixture.db().exec(QStringLiteral("CREATE TABLE typed (n %1, other TEXT); "
-                                     "INSERT INTO typed VALUES (1, 'a'), (2, 'b')")
+    // The typed field comes after another, where a save's RETURNING would give SQLite's own
+    // value back with no regard to the field's type.
+    fixture.db().exec(QStringLiteral("CREATE TABLE typed (other TEXT, n %1); "
+                                     "INSERT INTO typed VALUES ('a', 1), ('b', 2)")
                           .arg(type));
     Recordset typed(fixture.db(), QStringLiteral("typed"));
     typed.open();

@@ -146,12 +146,12 @@ def case(row, executable, desc, make, expected, user, name="hostile.txt"):
         row.equal(after[:2] + after[3:], before[:2] + before[3:], "the link's description, path and date")
         if expected == "logged":
             length = str(os.path.getsize(path))
-            # The log holds the path as the program reads it: bytes that are no UTF-8 each
-            # read as a replacement character.
-            shown = encoded(path).decode("utf-8", errors="replace")
-            row.equal(logged, [(hexed(desc), hexed(shown), dato)], "the log")
+            # The log holds the path by the link's stored bytes, UTF-8 or not, so that the
+            # update still names its file.
+            stored = encoded(path).hex().upper()
+            row.equal(logged, [(hexed(desc), stored, dato)], "the log")
             row.equal(after[2], length, "the stored length")
-            if logged == [(hexed(desc), hexed(shown), dato)]:
+            if logged == [(hexed(desc), stored, dato)]:
                 row.note("logged exactly once, from %s to %s bytes" % (dato, length))
         else:
             row.equal(logged, [], "the log")

@@ -884,6 +884,11 @@ void TestCheckPass::pathThatIsNoUtf8IsMeasuredByItsBytes() {
     QCOMPARE(
         store.rows(QStringLiteral("updates"), {QStringLiteral("desc"), QStringLiteral("dato")}),
         (std::vector<Row>{{QStringLiteral("Latin-1"), QStringLiteral("4")}}));
+    // The update names the file by the same bytes, so that it can be viewed.
+    SQLite::Statement logged(other, "SELECT count(*) FROM updates WHERE path = ?");
+    logged.bind(1, path);
+    QVERIFY(logged.executeStep());
+    QCOMPARE(logged.getColumn(0).getInt(), 1);
 #else
     QSKIP("names are text on this system");
 #endif

@@ -60,18 +60,16 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
             return 0;
         },
         this);
-    m_othersCommits = rawStatement(QStringLiteral("PRAGMA data_version"));
+    m_othersCommits = &statement(QStringLiteral("PRAGMA data_version"));
 }
 
 Database::~Database() {
+    m_transaction.reset();
     sqlite3* handle = m_db->getHandle();
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     sqlite3_update_hook(handle, nullptr, nullptr);
     sqlite3_rollback_hook(handle, nullptr, nullptr);
     sqlite3_commit_hook(handle, nullptr, nullptr);
-    for (const auto& [sql, statement] : m_rawStatements) {
-        sqlite3_finalize(statement);
-    }
 }
 
 bool Database::isReadOnly() const {
@@ -108,33 +106,6 @@ Query Database::prepared(const QString& sql) {
     return Query(statement(sql));
 }
 
-sqlite3_stmt* Database::rawStatement(const QString& sql) {
-    const std::string key = sql.toStdString();
-    const auto found = m_rawStatements.find(key);
-    if (found != m_rawStatements.end()) {
-        return found->second;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(m_db->getHandle(), key.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) != SQLITE_OK) {
-        throw lastError(QStringLiteral("Cannot prepare a store query"));
-    }
-    m_rawStatements.emplace(key, statement);
-    return statement;
-}
-
-Error Database::lastError(const QString& what) const {
-    sqlite3* handle = m_db->getHandle();
-    return Error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(handle))),
-                 sqlite3_extended_errcode(handle));
-}
-
-void Database::failStatement(sqlite3_stmt* statement, const QString& what) const {
-    const Error failure = lastError(what);
-    sqlite3_reset(statement);
-    throw failure;
-}
-
 bool Database::tableExists(const QString& table) {
     return sqliteCall(QStringLiteral("Cannot read the store's tables"), [&] {
         const Query query = prepared(QStringLiteral(
@@ -157,17 +128,35 @@ QStringList Database::columnNames(const QString& table) {
 }
 
 void Database::beginImmediate() {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!inTransaction()) {
+        m_transaction.reset();  // one the store ended itself, as after a full disk
+    }
+    if (m_transaction) {
+        throw Error(QStringLiteral("A transaction on the store is already open."));
+    }
+    transactionEnded();
+    sqliteCall(QStringLiteral("Store command failed"),
+               [&] { m_transaction.emplace(*m_db, SQLite::TransactionBehavior::IMMEDIATE); });
 }
 
 void Database::commit() {
-    exec(QStringLiteral("COMMIT"));
+    if (!m_transaction) {
+        throw Error(QStringLiteral("No transaction on the store to commit."));
+    }
+    transactionEnded();
+    sqliteCall(QStringLiteral("Store command failed"), [&] { m_transaction->commit(); });
+    m_transaction.reset();
+    transactionEnded();
 }
 
 void Database::rollback() {
+    // SQLiteCpp's transaction rolls back as it ends; a store that undid it already has nothing
+    // more to undo.
+    m_transaction.reset();
     if (inTransaction()) {
         exec(QStringLiteral("ROLLBACK"));
     }
+    transactionEnded();
 }
 
 bool Database::inTransaction() const {
@@ -221,11 +210,11 @@ void Database::lookForOthersCommits() {
         return;
     }
     // Other programs' commits alone; stepping it begins a read, which a transaction then keeps.
-    if (sqlite3_step(m_othersCommits) != SQLITE_ROW) {
-        failStatement(m_othersCommits, QStringLiteral("Cannot read the store"));
-    }
-    const qint64 othersCommits = sqlite3_column_int64(m_othersCommits, 0);
-    sqlite3_reset(m_othersCommits);
+    const qint64 othersCommits = sqliteCall(QStringLiteral("Cannot read the store"), [&] {
+        const Query look(*m_othersCommits);
+        look->executeStep();
+        return look->getColumn(0).getInt64();
+    });
     m_lookedIn = inTransaction ? m_transactions : 0;
     if (othersCommits != m_othersCommitsSeen) {
         m_othersCommitsSeen = othersCommits;
@@ -244,20 +233,27 @@ quint64 Database::knownVersionOf(const TableVersion& table) const {
 
 ReadTransaction::ReadTransaction(Database& db) {
     if (!db.inTransaction()) {
-        db.exec(QStringLiteral("BEGIN"));
+        db.transactionEnded();
+        sqliteCall(QStringLiteral("Store command failed"), [&] {
+            m_transaction.emplace(db.handle(), SQLite::TransactionBehavior::DEFERRED);
+        });
         m_db = &db;
     }
 }
 
 ReadTransaction::~ReadTransaction() {
-    if (m_db == nullptr || !m_db->inTransaction()) {
+    if (m_db == nullptr) {
         return;
     }
-    // Ending a read cannot lose anything; should it fail all the same, the read is dropped.
-    sqlite3* handle = m_db->handle().getHandle();
-    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A read ends with a commit: a rollback would tell the hooks that rows went back.
+    if (m_db->inTransaction()) {
+        try {
+            m_transaction->commit();
+        } catch (const SQLite::Exception&) {
+            // Ending a read cannot lose anything: SQLiteCpp drops the read as it goes.
+        }
     }
+    m_transaction.reset();
     m_db->transactionEnded();
 }
 

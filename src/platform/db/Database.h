@@ -1,10 +1,13 @@
 #pragma once
 
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -17,9 +20,25 @@ class Database;
 class Statement;
 }  // namespace SQLite
 
-struct sqlite3_stmt;
-
 namespace platform::db {
+
+// The case of an ASCII letter folded, as the store folds it; other letters keep their case.
+inline char16_t foldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+// Whether the store takes two names for one.
+inline bool sameName(QStringView a, QStringView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && foldAscii(a[i].unicode()) != foldAscii(b[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A statement of the connection's cache, in use until this goes out of scope. Then it is
 // reset, so that no finished query keeps a read of the store open.
@@ -40,10 +59,10 @@ private:
 // One SQLite connection to one store file, shared by every record set of the process.
 // Every write made outside an explicit transaction is on disk when it returns.
 //
-// The store is shared with other programs. Whatever keeps the store's rows (a record set's
-// read-ahead, its keys) goes by one rule: it answers only while its table's version is the one
-// it was read at. The version moves when another program commits, when this connection changes
-// a row of the table (by any statement), and when a transaction is rolled back.
+// The store is shared with other programs. The rows a record set keeps (TableRows) go by one
+// rule: they answer only while their table's version is the one they were read at. The version
+// moves when another program commits, when this connection changes a row of the table (by any
+// statement), and when a transaction is rolled back.
 class Database {
 public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
@@ -57,25 +76,20 @@ public:
     bool isReadOnly() const;
 
     void exec(const QString& sql);
-    // A statement prepared once and kept; it comes with no values bound.
+    // A statement prepared once and kept, by its text; it comes with no values bound.
     Query prepared(const QString& sql);
     // The kept statement itself, for callers that hold on to it; use it through a Query.
     SQLite::Statement& statement(const QString& sql);
-    // A kept statement for SQLite's own interface, where a read of many rows is hot. It stays
-    // valid for the life of the connection; the caller resets it after each use.
-    sqlite3_stmt* rawStatement(const QString& sql);
-    // A failure of the last call on this connection, as an error to throw.
-    Error lastError(const QString& what) const;
-    // Throws the failure of a raw statement's step, once the statement is reset for its next use.
-    [[noreturn]] void failStatement(sqlite3_stmt* statement, const QString& what) const;
 
     // Names are matched as the store matches them, without regard to the case of ASCII letters.
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);
 
-    // A write transaction that takes the store's write lock at once.
+    // A write transaction, SQLiteCpp's, that takes the store's write lock at once. A commit
+    // that fails leaves it open, for rollback() to end.
     void beginImmediate();
     void commit();
+    // Ends the transaction, if one is open, undoing it.
     void rollback();
     bool inTransaction() const;
 
@@ -113,7 +127,7 @@ private:
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
-    std::unordered_map<std::string, sqlite3_stmt*> m_rawStatements;
+    std::optional<SQLite::Transaction> m_transaction;
     std::vector<std::unique_ptr<NamedVersion>> m_versions;
     NamedVersion* m_lastChanged = nullptr;
     // Counts the events that may change rows; versions are moments of this clock.
@@ -124,7 +138,7 @@ private:
     qint64 m_changesSeen = 0;
     // The moment another program's commit or a rollback was last seen: every table moved then.
     quint64 m_storeChanged = 0;
-    sqlite3_stmt* m_othersCommits = nullptr;
+    SQLite::Statement* m_othersCommits = nullptr;
     qint64 m_othersCommitsSeen = -1;
     // Counts the ends of transactions as the hooks and our own commands see them, so that one
     // look at the store serves a whole transaction; 0 in m_lookedIn means none was looked in.
@@ -143,6 +157,7 @@ public:
 
 private:
     Database* m_db = nullptr;
+    std::optional<SQLite::Transaction> m_transaction;
 };
 
 // What failed, for a message: a text, or what makes one. The second form costs nothing until
