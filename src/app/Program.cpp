@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/system/DesktopSystem.h"
 #include "platform/system/OneCopy.h"
 #include "store/Store.h"
@@ -15,6 +16,27 @@
 #include "ui/main/DesktopAnswers.h"
 
 namespace app {
+
+namespace {
+
+void warnSecondCopies(const platform::OneCopy& oneCopy) {
+    qWarning().noquote() << QStringLiteral(
+                                "morvick-viewer: %1; a second start on this store will run a "
+                                "second copy.")
+                                .arg(oneCopy.problem());
+}
+
+// Says why the store cannot be used, in the desktop's log too, where a start from the menu
+// leaves its trace.
+int refuseStore(const store::StoreError& error) {
+    qWarning().noquote() << error.message();
+    // No tick of a window's timer runs while the box is open: nothing is logged to the store.
+    const platform::forms::HandlerScope refusing;
+    QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
+    return 1;
+}
+
+}  // namespace
 
 int run(QApplication& application, const QString& storePath) {
     return run(application, Start{.storePath = storePath});
@@ -29,9 +51,11 @@ int run(QApplication& application, const Start& start) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::OneCopy oneCopy;
+    bool answering = false;
     if (!start.newInstance) {
         switch (oneCopy.claim(start.storePath)) {
             case platform::OneCopy::Claim::First:
+                answering = true;
                 break;
             case platform::OneCopy::Claim::AskedToShow:
                 return 0;
@@ -42,22 +66,16 @@ int run(QApplication& application, const Start& start) {
                                             .arg(oneCopy.problem());
                 return 1;
             case platform::OneCopy::Claim::Unavailable:
-                qWarning().noquote() << QStringLiteral(
-                                            "morvick-viewer: %1; a second start on this store will "
-                                            "run a second copy.")
-                                            .arg(oneCopy.problem());
+                warnSecondCopies(oneCopy);
                 break;
         }
     }
 
     std::unique_ptr<platform::db::Database> db;
     try {
-        db = store::openStore(start.storePath);
+        db = store::openStore(start.storePath, store::WritesTried::Later);
     } catch (const store::StoreError& error) {
-        // Said in the desktop's log too, where a start from the menu leaves its trace.
-        qWarning().noquote() << error.message();
-        QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
-        return 1;
+        return refuseStore(error);
     }
 
     platform::DesktopSystem system;
@@ -65,13 +83,26 @@ int run(QApplication& application, const Start& start) {
     ui::defineWindows(windows, *db, system);
     QObject::connect(&windows, &platform::forms::FormRegistry::noWindowLoaded, &application,
                      [] { QCoreApplication::exit(0); });
-    system.takeDesktopRequests(ui::desktopRequests(windows));
     QObject::connect(&oneCopy, &platform::OneCopy::showRequested, &windows,
                      [&windows] { ui::showCurrentWindow(windows); });
     if (start.minimized) {
         windows.load(ui::windows::main)->setWindowStateMinimised();
     }
     windows.show(ui::windows::main);
+
+    // What the window need not wait for comes once it is on the screen, before the event loop
+    // runs a tick: a store that refuses the program's writes is still refused before a pass
+    // can log anything.
+    try {
+        store::tryTheProgramsWrites(*db, start.storePath);
+    } catch (const store::StoreError& error) {
+        windows.hide(ui::windows::main);
+        return refuseStore(error);
+    }
+    if (answering && !oneCopy.listen()) {
+        warnSecondCopies(oneCopy);
+    }
+    system.takeDesktopRequests(ui::desktopRequests(windows));
     return QApplication::exec();
 }
 

@@ -84,6 +84,7 @@ void TestDesktop::secondStartOnAStoreAsksTheFirst() {
         OneCopy first;
         QSignalSpy asked(&first, &OneCopy::showRequested);
         QCOMPARE(first.claim(store), OneCopy::Claim::First);
+        QVERIFY(first.listen());
         OneCopy second;
         QCOMPARE(second.claim(store), OneCopy::Claim::AskedToShow);
         QTRY_COMPARE(asked.count(), 1);
@@ -117,6 +118,7 @@ void TestDesktop::storesAreToldApartByTheirFile() {
 
     OneCopy first;
     QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
     OneCopy second;
     QCOMPARE(second.claim(dir.filePath(other)),
              same ? OneCopy::Claim::AskedToShow : OneCopy::Claim::First);
@@ -135,6 +137,7 @@ void TestDesktop::goneCopysLockAndSocketAreTakenOver() {
     OneCopy first;
     QSignalSpy asked(&first, &OneCopy::showRequested);
     QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
     QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
     QTRY_COMPARE(asked.count(), 1);
 }

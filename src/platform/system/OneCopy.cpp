@@ -67,14 +67,8 @@ OneCopy::Claim OneCopy::claim(const QString& storePath) {
     // Held as long as the copy runs, however long that is; only a holder that is gone frees it.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
-        // A socket left there was a copy's that is gone: it is removed, never spoken to.
-        QLocalServer::removeServer(socket);
-        if (!m_server.listen(socket)) {
-            m_problem =
-                QStringLiteral("cannot listen on %1: %2").arg(socket, m_server.errorString());
-            return Claim::Unavailable;
-        }
         m_lock = std::move(lock);
+        m_socket = socket;
         return Claim::First;
     }
     if (lock->error() != QLockFile::LockFailedError) {
@@ -91,6 +85,18 @@ OneCopy::Claim OneCopy::claim(const QString& storePath) {
     m_problem =
         QStringLiteral("the copy that runs on this store (process %1) does not answer").arg(holder);
     return Claim::NoAnswer;
+}
+
+bool OneCopy::listen() {
+    // A socket left there was a copy's that is gone: it is removed, never spoken to.
+    QLocalServer::removeServer(m_socket);
+    if (!m_server.listen(m_socket)) {
+        m_problem = QStringLiteral("cannot listen on %1: %2").arg(m_socket, m_server.errorString());
+        // A copy that cannot answer does not hold the store: the next start runs beside it.
+        m_lock.reset();
+        return false;
+    }
+    return true;
 }
 
 void OneCopy::acceptAsk() {

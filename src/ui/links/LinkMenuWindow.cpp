@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileList.h"
 #include "platform/forms/FolderList.h"
@@ -85,7 +84,6 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
     addRecordset(Data1);
     buildListPage();
     buildPickerPage();
-    platform::forms::fitFontToCaptions(*this);
     setDefaultButton(Command7);
     onTick(Timer1, [this] { Timer1_Timer(); });
 }

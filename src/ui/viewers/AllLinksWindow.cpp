@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ListBox.h"
 #include "store/Schema.h"
@@ -31,7 +30,6 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
     Command4 = addButton(QStringLiteral("Command4"), QStringLiteral("Back to Main"), 3960, 2640,
                          1095, true);
     setDefaultButton(Command4);
-    platform::forms::fitFontToCaptions(*this);
 
     on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen link"),
        [this] { List1_Click(); });

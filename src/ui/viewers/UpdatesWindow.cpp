@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -57,7 +56,6 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
     Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Back to Main"), 5160, 2040,
                          1215, true);
     setDefaultButton(Command3);
-    platform::forms::fitFontToCaptions(*this);
 
     on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen update"),
        [this] { List1_Click(); });
