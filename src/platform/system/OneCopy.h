@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
+
+#include "platform/system/LocalRequests.h"
 
 namespace platform {
 
@@ -41,11 +42,9 @@ signals:
     void showRequested();
 
 private:
-    void acceptAsk();
-
     std::unique_ptr<QLockFile> m_lock;
     QString m_socket;
-    QLocalServer m_server;
+    RequestListener m_listener;
     QString m_problem;
 };
 
