@@ -276,6 +276,8 @@ int usableCores() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
+    // Another build of the program may be named, to set its figures beside this one's.
+    const std::string program = argc > 1 ? argv[1] : MORVICK_PROGRAM;
     QTemporaryDir home;
     // The programs' own runtime and data folders, and a session bus address that leads nowhere,
     // so that neither starts a bus or meets a copy of the program already running.
@@ -300,7 +302,7 @@ int main(int argc, char* argv[]) {
     for (const Size& size : sizes) {
         QTemporaryDir dir;
         const std::string storePath = makeStore(dir.path(), size.links, size.updates).toStdString();
-        const Command ours({MORVICK_PROGRAM, "--store", storePath}, environment);
+        const Command ours({program, "--store", storePath}, environment);
         // The bare window is as large as ours turns out on this screen.
         const Screen::Mapped warm = screen.startToMap(ours);
         const Command baseline(

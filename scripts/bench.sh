@@ -19,3 +19,7 @@ for run in "./bench_checkpass" "./bench_frames" "./bench_reload" "./bench_viewer
     "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_idle $idle_seconds"; do
     $run 2>/dev/null | grep '^|'
 done
+# Start-up once more with the program, its screen and the bare window on two cores.
+if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+    taskset -c 0,1 ./bench_startup 2>/dev/null | grep '^|'
+fi
