@@ -56,8 +56,8 @@ public:
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        const int failed = posix_spawn(&pid, m_argv[0], actions != nullptr ? actions : &quiet,
-                                       nullptr, m_argv.data(), m_envp.data());
+        const int failed = posix_spawnp(&pid, m_argv[0], actions != nullptr ? actions : &quiet,
+                                        nullptr, m_argv.data(), m_envp.data());
         posix_spawn_file_actions_destroy(&quiet);
         if (failed != 0) {
             qFatal("cannot start %s", m_argv[0]);
@@ -103,8 +103,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const Command xvfb({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                            "-nolisten", "tcp", "-noreset"},
+        const Command xvfb({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                            "tcp", "-noreset"},
                            environmentWith({}));
         m_server = xvfb.spawn(&actions);
         posix_spawn_file_actions_destroy(&actions);
@@ -310,7 +310,7 @@ int main(int argc, char* argv[]) {
             environment);
         screen.startToMap(baseline);
         const bench::Turns turns = bench::byTurns(
-            21, [&] { return screen.startToMap(ours).ms; },
+            41, [&] { return screen.startToMap(ours).ms; },
             [&] { return screen.startToMap(baseline).ms; });
         bench::printRow(QStringLiteral("start-up to window mapped, %1 links, %2 updates, %3 cores")
                             .arg(size.links)
