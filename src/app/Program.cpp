@@ -42,7 +42,23 @@ int run(QApplication& application, const QString& storePath) {
     return run(application, Start{.storePath = storePath});
 }
 
+StoreOpening::StoreOpening(const QString& storePath)
+    : m_opened(std::async(std::launch::async, [storePath] {
+          return store::openStore(storePath, store::WritesTried::Later);
+      })) {}
+
+StoreOpening::~StoreOpening() = default;
+
+std::unique_ptr<platform::db::Database> StoreOpening::take() {
+    return m_opened.get();
+}
+
 int run(QApplication& application, const Start& start) {
+    StoreOpening store(start.storePath);
+    return run(application, start, store);
+}
+
+int run(QApplication& application, const Start& start, StoreOpening& store) {
     QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
     QApplication::setWindowIcon(ui::programIcon());
     // Ties the windows to the desktop entry, for the task bar's icon and name.
@@ -73,7 +89,7 @@ int run(QApplication& application, const Start& start) {
 
     std::unique_ptr<platform::db::Database> db;
     try {
-        db = store::openStore(start.storePath, store::WritesTried::Later);
+        db = store.take();
     } catch (const store::StoreError& error) {
         return refuseStore(error);
     }
