@@ -158,8 +158,10 @@ bool sendRequest(const QString& path, const QByteArray& line, int withinMs) {
             return false;
         }
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-            const bool sent = ::write(fd, request.constData(),
-                                      static_cast<std::size_t>(request.size())) == request.size();
+            // A listener that goes meanwhile makes the send fail, not end this program.
+            const bool sent =
+                ::send(fd, request.constData(), static_cast<std::size_t>(request.size()),
+                       MSG_NOSIGNAL) == request.size();
             ::close(fd);
             return sent;
         }
