@@ -42,23 +42,57 @@ int run(QApplication& application, const QString& storePath) {
     return run(application, Start{.storePath = storePath});
 }
 
-StoreOpening::StoreOpening(const QString& storePath)
-    : m_opened(std::async(std::launch::async, [storePath] {
-          return store::openStore(storePath, store::WritesTried::Later);
+EarlyStart::EarlyStart(const Start& start)
+    : m_work(std::async(std::launch::async, [this, start] {
+          Outcome outcome;
+          if (!start.newInstance) {
+              outcome.claim = m_oneCopy.claim(start.storePath);
+          }
+          // A copy that asked the running one to show, or found it silent, ends without the store.
+          if (outcome.claim == platform::OneCopy::Claim::AskedToShow ||
+              outcome.claim == platform::OneCopy::Claim::NoAnswer) {
+              return outcome;
+          }
+          try {
+              outcome.store = store::openStore(start.storePath, store::WritesTried::Later);
+          } catch (const store::StoreError&) {
+              outcome.storeFailure = std::current_exception();
+          }
+          return outcome;
       })) {}
 
-StoreOpening::~StoreOpening() = default;
+EarlyStart::~EarlyStart() {
+    // The thread is done before the copy claim it may still be making goes.
+    if (m_work.valid()) {
+        m_work.wait();
+    }
+}
 
-std::unique_ptr<platform::db::Database> StoreOpening::take() {
-    return m_opened.get();
+const EarlyStart::Outcome& EarlyStart::outcome() {
+    if (!m_outcome) {
+        m_outcome = m_work.get();
+    }
+    return *m_outcome;
+}
+
+std::optional<platform::OneCopy::Claim> EarlyStart::claim() {
+    return outcome().claim;
+}
+
+std::unique_ptr<platform::db::Database> EarlyStart::takeStore() {
+    outcome();
+    if (m_outcome->storeFailure) {
+        std::rethrow_exception(m_outcome->storeFailure);
+    }
+    return std::move(m_outcome->store);
 }
 
 int run(QApplication& application, const Start& start) {
-    StoreOpening store(start.storePath);
-    return run(application, start, store);
+    EarlyStart early(start);
+    return run(application, start, early);
 }
 
-int run(QApplication& application, const Start& start, StoreOpening& store) {
+int run(QApplication& application, const Start& start, EarlyStart& early) {
     QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
     QApplication::setWindowIcon(ui::programIcon());
     // Ties the windows to the desktop entry, for the task bar's icon and name.
@@ -66,10 +100,10 @@ int run(QApplication& application, const Start& start, StoreOpening& store) {
     // The program ends when no window is loaded, which a hidden window still is.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::OneCopy oneCopy;
+    platform::OneCopy& oneCopy = early.oneCopy();
     bool answering = false;
-    if (!start.newInstance) {
-        switch (oneCopy.claim(start.storePath)) {
+    if (const std::optional<platform::OneCopy::Claim> claim = early.claim()) {
+        switch (*claim) {
             case platform::OneCopy::Claim::First:
                 answering = true;
                 break;
@@ -89,7 +123,7 @@ int run(QApplication& application, const Start& start, StoreOpening& store) {
 
     std::unique_ptr<platform::db::Database> db;
     try {
-        db = store.take();
+        db = early.takeStore();
     } catch (const store::StoreError& error) {
         return refuseStore(error);
     }

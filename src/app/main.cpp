@@ -44,8 +44,8 @@ int main(int argc, char* argv[]) {
         .storePath = line.storePath.isEmpty() ? store::storePath() : line.storePath,
         .minimized = line.minimized,
         .newInstance = line.newInstance};
-    // The store opens while the window system starts.
-    app::StoreOpening store(start.storePath);
+    // The claim on the store and its opening go on while the window system starts.
+    app::EarlyStart early(start);
     QApplication application(argc, argv);
-    return app::run(application, start, store);
+    return app::run(application, start, early);
 }
