@@ -20,7 +20,9 @@ for run in "./bench_checkpass" "./bench_frames" "./bench_reload" "./bench_viewer
     "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_idle $idle_seconds"; do
     $run 2>/dev/null | grep '^|'
 done
-# The pass again on two of the cores, where the system lets a program be held to them.
+# The pass and the start-up again on two of the cores, where the system lets a program be held
+# to them.
 if command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
     taskset -c 0,1 ./bench_checkpass 2>/dev/null | grep '^|' | sed 's/^| /| 2 cores: /'
+    taskset -c 0,1 ./bench_startup 2>/dev/null | grep '^|'
 fi

@@ -10,7 +10,7 @@ packages=(
   libcanberra-dev sound-theme-freedesktop
   libglib2.0-dev
   fonts-dejavu-core
-  xvfb xauth xdotool faketime python3 procps strace
+  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev util-linux
   desktop-file-utils appstream lintian help2man
   adwaita-qt6
   at-spi2-core python3-pyatspi dbus-daemon

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/HandlerScope.h"
 #include "platform/system/desktop/DesktopSystem.h"
 #include "platform/system/desktop/OneCopy.h"
 #include "store/Store.h"
@@ -16,11 +17,82 @@
 
 namespace app {
 
+namespace {
+
+void warnSecondCopies(const platform::OneCopy& oneCopy) {
+    qWarning().noquote() << QStringLiteral(
+                                "morvick-viewer: %1; a second start on this store will run a "
+                                "second copy.")
+                                .arg(oneCopy.problem());
+}
+
+// Says why the store cannot be used, in the desktop's log too, where a start from the menu
+// leaves its trace.
+int refuseStore(const store::StoreError& error) {
+    qWarning().noquote() << error.message();
+    // No tick of a window's timer runs while the box is open: nothing is logged to the store.
+    const platform::forms::HandlerScope refusing;
+    QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
+    return 1;
+}
+
+}  // namespace
+
 int run(QApplication& application, const QString& storePath) {
     return run(application, Start{.storePath = storePath});
 }
 
+EarlyStart::EarlyStart(const Start& start)
+    : m_work(std::async(std::launch::async, [this, start] {
+          Outcome outcome;
+          if (!start.newInstance) {
+              outcome.claim = m_oneCopy.claim(start.storePath);
+          }
+          // A copy that asked the running one to show, or found it silent, ends without the store.
+          if (outcome.claim == platform::OneCopy::Claim::AskedToShow ||
+              outcome.claim == platform::OneCopy::Claim::NoAnswer) {
+              return outcome;
+          }
+          try {
+              outcome.store = store::openStore(start.storePath, store::WritesTried::Later);
+          } catch (const store::StoreError&) {
+              outcome.storeFailure = std::current_exception();
+          }
+          return outcome;
+      })) {}
+
+EarlyStart::~EarlyStart() {
+    // The thread is done before the copy claim it may still be making goes.
+    if (m_work.valid()) {
+        m_work.wait();
+    }
+}
+
+const EarlyStart::Outcome& EarlyStart::outcome() {
+    if (!m_outcome) {
+        m_outcome = m_work.get();
+    }
+    return *m_outcome;
+}
+
+std::optional<platform::OneCopy::Claim> EarlyStart::claim() {
+    return outcome().claim;
+}
+
+std::unique_ptr<platform::db::Database> EarlyStart::takeStore() {
+    outcome();
+    if (m_outcome->storeFailure) {
+        std::rethrow_exception(m_outcome->storeFailure);
+    }
+    return std::move(m_outcome->store);
+}
+
 int run(QApplication& application, const Start& start) {
+    EarlyStart early(start);
+    return run(application, start, early);
+}
+
+int run(QApplication& application, const Start& start, EarlyStart& early) {
     QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
     QApplication::setWindowIcon(ui::programIcon());
     // Ties the windows to the desktop entry, for the task bar's icon and name.
@@ -28,10 +100,12 @@ int run(QApplication& application, const Start& start) {
     // The program ends when no window is loaded, which a hidden window still is.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::OneCopy oneCopy;
-    if (!start.newInstance) {
-        switch (oneCopy.claim(start.storePath)) {
+    platform::OneCopy& oneCopy = early.oneCopy();
+    bool answering = false;
+    if (const std::optional<platform::OneCopy::Claim> claim = early.claim()) {
+        switch (*claim) {
             case platform::OneCopy::Claim::First:
+                answering = true;
                 break;
             case platform::OneCopy::Claim::AskedToShow:
                 return 0;
@@ -42,22 +116,16 @@ int run(QApplication& application, const Start& start) {
                                             .arg(oneCopy.problem());
                 return 1;
             case platform::OneCopy::Claim::Unavailable:
-                qWarning().noquote() << QStringLiteral(
-                                            "morvick-viewer: %1; a second start on this store will "
-                                            "run a second copy.")
-                                            .arg(oneCopy.problem());
+                warnSecondCopies(oneCopy);
                 break;
         }
     }
 
     std::unique_ptr<platform::db::Database> db;
     try {
-        db = store::openStore(start.storePath);
+        db = early.takeStore();
     } catch (const store::StoreError& error) {
-        // Said in the desktop's log too, where a start from the menu leaves its trace.
-        qWarning().noquote() << error.message();
-        QMessageBox::warning(nullptr, QStringLiteral("Morvick Viewer V3.0"), error.message());
-        return 1;
+        return refuseStore(error);
     }
 
     platform::DesktopSystem system;
@@ -65,13 +133,26 @@ int run(QApplication& application, const Start& start) {
     ui::defineWindows(windows, *db, system);
     QObject::connect(&windows, &platform::forms::FormRegistry::noWindowLoaded, &application,
                      [] { QCoreApplication::exit(0); });
-    system.takeDesktopRequests(ui::desktopRequests(windows));
     QObject::connect(&oneCopy, &platform::OneCopy::showRequested, &windows,
                      [&windows] { ui::showCurrentWindow(windows); });
     if (start.minimized) {
         windows.load(ui::windows::main)->setWindowStateMinimised();
     }
     windows.show(ui::windows::main);
+
+    // What the window need not wait for comes once it is on the screen, before the event loop
+    // runs a tick: a store that refuses the program's writes is still refused before a pass
+    // can log anything.
+    try {
+        store::tryTheProgramsWrites(*db, start.storePath);
+    } catch (const store::StoreError& error) {
+        windows.hide(ui::windows::main);
+        return refuseStore(error);
+    }
+    if (answering && !oneCopy.listen()) {
+        warnSecondCopies(oneCopy);
+    }
+    system.takeDesktopRequests(ui::desktopRequests(windows));
     return QApplication::exec();
 }
 

@@ -40,10 +40,12 @@ int main(int argc, char* argv[]) {
         return outcome.done ? 0 : 1;
     }
 
+    const app::Start start{
+        .storePath = line.storePath.isEmpty() ? store::storePath() : line.storePath,
+        .minimized = line.minimized,
+        .newInstance = line.newInstance};
+    // The claim on the store and its opening go on while the window system starts.
+    app::EarlyStart early(start);
     QApplication application(argc, argv);
-    return app::run(
-        application,
-        app::Start{.storePath = line.storePath.isEmpty() ? store::storePath() : line.storePath,
-                   .minimized = line.minimized,
-                   .newInstance = line.newInstance});
+    return app::run(application, start, early);
 }

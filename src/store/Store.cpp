@@ -221,7 +221,7 @@ bool completeSchema(Database& db, const QString& path) {
 
 // Writes each table as the program will, then undoes it: a table that takes the program's
 // records today takes them at every pass and every save.
-void tryTheProgramsWrites(Database& db, const QString& path) {
+void probeWrites(Database& db, const QString& path) {
     const QString storeText = QDir::toNativeSeparators(path);
     const auto probe = platform::db::sqliteCall(QStringLiteral("Store command failed"), [&] {
         return std::make_unique<SQLite::Savepoint>(db.handle(), "probe");
@@ -245,7 +245,37 @@ void tryTheProgramsWrites(Database& db, const QString& path) {
     platform::db::sqliteCall(QStringLiteral("Store command failed"), [&] { probe->rollback(); });
 }
 
+void tryWritesUnlessFull(Database& db, const QString& path, bool completed) {
+    try {
+        probeWrites(db, path);
+    } catch (const platform::Error& error) {
+        // A full disk leaves no room to try the writes, and says nothing of the tables: the
+        // store is taken as it is, the windows can still show it, and each pass says what
+        // stops it until there is room again.
+        if (completed || (error.sqliteCode() & 0xff) != SQLITE_FULL) {
+            throw;
+        }
+    }
+}
+
 }  // namespace
+
+void tryTheProgramsWrites(Database& db, const QString& path) {
+    try {
+        db.beginImmediate();
+        try {
+            tryWritesUnlessFull(db, path, false);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        db.rollback();
+    } catch (const StoreError&) {
+        throw;
+    } catch (const platform::Error& error) {
+        fail(path, reasonOf(error), error.sqliteCode());
+    }
+}
 
 QString storePath() {
     return platform::storeBase() + kStoreInBase;
@@ -255,7 +285,7 @@ QString storePathForHelp() {
     return platform::storeBaseForHelp() + kStoreInBase;
 }
 
-std::unique_ptr<Database> openStore(const QString& path) {
+std::unique_ptr<Database> openStore(const QString& path, WritesTried when) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         fail(path, QStringLiteral("it is not a file."));
@@ -283,15 +313,10 @@ std::unique_ptr<Database> openStore(const QString& path) {
         }
         db->beginImmediate();
         const bool completed = completeSchema(*db, path);
-        try {
-            tryTheProgramsWrites(*db, path);
-        } catch (const platform::Error& error) {
-            // A full disk leaves no room to try the writes, and says nothing of the tables: the
-            // store is taken as it is, the windows can still show it, and each pass says what
-            // stops it until there is room again.
-            if (completed || (error.sqliteCode() & 0xff) != SQLITE_FULL) {
-                throw;
-            }
+        // What the store was given is tried in the same transaction, so that a store that
+        // refuses the writes is left as it was.
+        if (completed || when == WritesTried::Now) {
+            tryWritesUnlessFull(*db, path, completed);
         }
         if (completed) {
             db->commit();

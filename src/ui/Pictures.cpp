@@ -1,10 +1,13 @@
 #include "ui/Pictures.h"
 
+#include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtEndian>
+#include <optional>
 
 namespace ui {
 
@@ -60,9 +63,53 @@ private:
 
 }  // namespace
 
-// Read as the format it is in, so that the reader does not load every image plugin to probe
-// the file at start-up.
+// The plain forms of a bitmap file, taken from its bytes: 24-bit colour, or 32-bit with the
+// alpha channel in the usual masks, bottom row first unless the height is negative.
+std::optional<QImage> plainBitmap(const QByteArray& file) {
+    constexpr qsizetype kFileHeader = 14;
+    constexpr qsizetype kInfoHeader = 40;
+    if (file.size() < kFileHeader + kInfoHeader || !file.startsWith("BM")) {
+        return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+    const auto u16 = [bytes](qsizetype at) { return qFromLittleEndian<quint16>(bytes + at); };
+    const auto u32 = [bytes](qsizetype at) { return qFromLittleEndian<quint32>(bytes + at); };
+    const auto s32 = [bytes](qsizetype at) { return qFromLittleEndian<qint32>(bytes + at); };
+    const qsizetype pixels = u32(10);
+    const qsizetype header = u32(kFileHeader);
+    const int width = s32(18);
+    const int rows = s32(22);
+    const int depth = u16(28);
+    const quint32 compression = u32(30);
+    constexpr quint32 kRgb = 0;
+    constexpr quint32 kBitFields = 3;
+    const bool plainColour = depth == 24 && compression == kRgb;
+    // Red, green, blue and alpha masks, as the 32-bit form with a V4 or later header gives them.
+    const bool plainAlpha = depth == 32 && compression == kBitFields && header >= 108 &&
+                            u32(54) == 0x00ff0000 && u32(58) == 0x0000ff00 &&
+                            u32(62) == 0x000000ff && u32(66) == 0xff000000;
+    const int height = rows < 0 ? -rows : rows;
+    const qsizetype stride = (qsizetype(width) * depth / 8 + 3) / 4 * 4;
+    if ((!plainColour && !plainAlpha) || width <= 0 || height <= 0 || u16(26) != 1 ||
+        pixels < kFileHeader + header || pixels + stride * height > file.size()) {
+        return std::nullopt;
+    }
+    const QImage rowsAsStored(bytes + pixels, width, height, stride,
+                              plainColour ? QImage::Format_BGR888 : QImage::Format_ARGB32);
+    // The copy owns its pixels; the file's bytes go with the caller.
+    return rows < 0 ? rowsAsStored.copy() : rowsAsStored.mirrored();
+}
+
+// The program's own bitmaps are read from their bytes where they are in a plain form, so that
+// no image reader looks through every image plugin at start-up; any other form goes to the
+// reader for its format.
 QPixmap bitmapOf(const Picture& picture) {
+    QFile file(picture.bitmap);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const std::optional<QImage> image = plainBitmap(file.readAll())) {
+            return QPixmap::fromImage(*image);
+        }
+    }
     QImageReader reader(picture.bitmap, "BMP");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());

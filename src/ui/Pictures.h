@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <optional>
 
 class QLabel;
 
@@ -27,6 +29,8 @@ extern const Picture config;
 
 // The picture's bitmap, read as the format it is in.
 QPixmap bitmapOf(const Picture& picture);
+// A bitmap file in one of the plain forms the program's pictures take, or nothing for any other.
+std::optional<QImage> plainBitmap(const QByteArray& file);
 
 // An icon that gives the bitmap where it fits and draws the picture afresh at any other size
 // or density.

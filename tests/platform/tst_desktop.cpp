@@ -51,6 +51,7 @@ class TestDesktop : public QObject {
 private slots:
     void initTestCase();
     void secondStartOnAStoreAsksTheFirst();
+    void onlyTheShowRequestIsAnswered();
     void storesAreToldApartByTheirFile_data();
     void storesAreToldApartByTheirFile();
     void goneCopysLockAndSocketAreTakenOver();
@@ -84,6 +85,7 @@ void TestDesktop::secondStartOnAStoreAsksTheFirst() {
         OneCopy first;
         QSignalSpy asked(&first, &OneCopy::showRequested);
         QCOMPARE(first.claim(store), OneCopy::Claim::First);
+        QVERIFY(first.listen());
         OneCopy second;
         QCOMPARE(second.claim(store), OneCopy::Claim::AskedToShow);
         QTRY_COMPARE(asked.count(), 1);
@@ -93,6 +95,23 @@ void TestDesktop::secondStartOnAStoreAsksTheFirst() {
     // Once the first copy has ended, the next start is the first again.
     OneCopy next;
     QCOMPARE(next.claim(store), OneCopy::Claim::First);
+}
+
+void TestDesktop::onlyTheShowRequestIsAnswered() {
+    const QString store = m_dir.filePath(QStringLiteral("requests.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    const QString socket = OneCopy::socketPath(store);
+    QVERIFY(platform::sendRequest(socket, "quit", 1000));
+    QVERIFY(platform::sendRequest(socket, "show please", 1000));
+    QVERIFY(platform::sendRequest(socket, QByteArray(300, 'x'), 1000));
+    QVERIFY(platform::sendRequest(socket, "show", 1000));
+    QTRY_COMPARE(asked.count(), 1);
+    // The others were read by now or a moment later, and none of them counts.
+    QTest::qWait(100);
+    QCOMPARE(asked.count(), 1);
 }
 
 void TestDesktop::storesAreToldApartByTheirFile_data() {
@@ -117,6 +136,7 @@ void TestDesktop::storesAreToldApartByTheirFile() {
 
     OneCopy first;
     QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
     OneCopy second;
     QCOMPARE(second.claim(dir.filePath(other)),
              same ? OneCopy::Claim::AskedToShow : OneCopy::Claim::First);
@@ -135,6 +155,7 @@ void TestDesktop::goneCopysLockAndSocketAreTakenOver() {
     OneCopy first;
     QSignalSpy asked(&first, &OneCopy::showRequested);
     QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
     QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
     QTRY_COMPARE(asked.count(), 1);
 }

@@ -49,6 +49,7 @@ private slots:
     void fileDateTimeIsDateBlankTime();
     void messageBoxes_data();
     void messageBoxes();
+    void soundLibraryIsOpenedAtTheFirstBeep();
     void beepsAreQueuedWithoutWaiting();
     void pauseHoldsTheBeepsAfterIt();
 };
@@ -194,6 +195,24 @@ void TestSystem::messageBoxes() {
     QCOMPARE(int(seen.buttons), buttons);
     QCOMPARE(seen.text, QStringLiteral("Are you sure ?"));
     QCOMPARE(seen.title, QStringLiteral("Delete this Link"));
+}
+
+void TestSystem::soundLibraryIsOpenedAtTheFirstBeep() {
+#ifdef Q_OS_LINUX
+    const auto soundLibraryLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcanberra");
+    };
+    DesktopSystem system;
+    platform::BeepPlayer player;
+    QVERIFY2(!soundLibraryLoaded(), "the sound library was loaded before any beep");
+    player.beep();
+    if (!soundLibraryLoaded()) {
+        QSKIP("this machine has no sound library; the beep fell back on the window system's");
+    }
+#else
+    QSKIP("the loaded libraries are read from Linux's /proc");
+#endif
 }
 
 void TestSystem::beepsAreQueuedWithoutWaiting() {

@@ -317,6 +317,11 @@ void TestStore::tablesMustTakeTheProgramsRecords_data() {
                QStringLiteral("CREATE TABLE updates (desc, path UNIQUE, dato, tid);")
         << "updates"
         << "path";
+    QTest::newRow("a missing table beside one that refuses")
+        << updates + ops + opsRecord +
+               QStringLiteral("CREATE TABLE link (Desc, path, dato CHECK (dato <> ''), tid);")
+        << "link"
+        << "dato";
     QTest::newRow("missing record refused")
         << link + updates + temp + tempRecord +
                QStringLiteral("CREATE TABLE ops (SE, pou, bou, since NOT NULL);")
@@ -328,22 +333,28 @@ void TestStore::tablesMustTakeTheProgramsRecords() {
     QFETCH(QString, script);
     QFETCH(QString, table);
     QFETCH(QString, field);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    sqliteTool(path, script);
-    const QByteArray before = fileBytes(path);
-    try {
-        store::openStore(path);
-        QVERIFY2(table.isEmpty(), "a store that refuses the program's records was taken");
-    } catch (const StoreError& error) {
-        QVERIFY2(!table.isEmpty(), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(QStringLiteral("table \"%1\"").arg(table)),
-                 qPrintable(error.message()));
-        QVERIFY2(error.message().contains(QStringLiteral("field \"%1\"").arg(field)),
-                 qPrintable(error.message()));
+    // Tried as the store opens, and once the window is up, as a start does.
+    for (const store::WritesTried when : {store::WritesTried::Now, store::WritesTried::Later}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.mdb"));
+        sqliteTool(path, script);
+        const QByteArray before = fileBytes(path);
+        try {
+            const auto db = store::openStore(path, when);
+            if (when == store::WritesTried::Later) {
+                store::tryTheProgramsWrites(*db, path);
+            }
+            QVERIFY2(table.isEmpty(), "a store that refuses the program's records was taken");
+        } catch (const StoreError& error) {
+            QVERIFY2(!table.isEmpty(), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("table \"%1\"").arg(table)),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("field \"%1\"").arg(field)),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
     }
-    QCOMPARE(fileBytes(path), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.mdb"});
 }
 
 void TestStore::slotArrayRefusesSlotsBelowOne() {

@@ -182,6 +182,8 @@ void TestThemes::everyWindowReadsWell() {
     QVERIFY(std::abs(made.width() - madeTwips[window].width() * points / 8 / 15) <= 1);
     QVERIFY2(form->width() >= made.width() && form->height() >= made.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(form->width()).arg(form->height())));
+    // Grown for its captions or not, it stands in the middle of the screen.
+    QCOMPARE(form->frameGeometry(), testsupport::centredFrame(form->size()));
     QVERIFY2(QFontInfo(form->font()).pointSizeF() >= points - 1.01,
              qPrintable(QString::number(QFontInfo(form->font()).pointSizeF())));
 

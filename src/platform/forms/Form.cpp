@@ -9,6 +9,7 @@
 
 #include "platform/Error.h"
 #include "platform/forms/Accessibility.h"
+#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -147,6 +148,20 @@ void Form::centreOnScreen() {
     platform::forms::centreOnScreen(*this);
     m_centredOuterSize = frameGeometry().size();
     m_centrePending = true;
+}
+
+void Form::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (!visible || m_captionsFitted) {
+        return;
+    }
+    m_captionsFitted = true;
+    const QSize made = size();
+    fitFontToCaptions(*this);
+    // A window that had to grow for its captions stands in the middle again.
+    if (size() != made && m_centredOuterSize.isValid()) {
+        centreOnScreen();
+    }
 }
 
 void Form::showEvent(QShowEvent* event) {

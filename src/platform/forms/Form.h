@@ -95,6 +95,9 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
 
+    // The first show fits the font to the captions once the window is mapped, so that finding
+    // the desktop's fonts to measure them does not hold back the window's coming up.
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -114,6 +117,7 @@ private:
     QPushButton* m_defaultButton = nullptr;
     bool m_unloading = false;
     bool m_centrePending = false;
+    bool m_captionsFitted = false;
     QSize m_centredOuterSize;
 };
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -75,7 +74,6 @@ AboutWindow::AboutWindow(platform::forms::FormRegistry& registry, platform::Syst
     Text1->setFont(narrow);
     Text1->setAccessibleName(QStringLiteral("About text"));
     Text1->setText(about::aboutText());
-    platform::forms::fitFontToCaptions(*this);
 }
 
 void AboutWindow::Form_Load() {

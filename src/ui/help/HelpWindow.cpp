@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -79,7 +78,6 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     Text1->setGeometry(twipsRect(120, 600, 4815, 2775));
     Text1->setAccessibleName(QStringLiteral("Help text"));
     Text1->setText(help::kLoadText);
-    platform::forms::fitFontToCaptions(*this);
 }
 
 void HelpWindow::Form_Load() {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
@@ -50,7 +49,6 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
             }
             showListPage();
         });
-    platform::forms::fitFontToCaptions(*this);
     setDefaultButton(Command7);
     onTick(Timer1, [this] { Timer1_Timer(); });
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "platform/Error.h"
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -169,7 +168,6 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     onTick(Timer2, [this] { Timer2_Timer(); });
     onTick(Timer3, [this] { Timer3_Timer(); });
     onTick(Timer4, [this] { Timer4_Timer(); });
-    platform::forms::fitFontToCaptions(*this);
 }
 
 void MainWindow::Form_Load() {

@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "platform/Error.h"
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/OptionButton.h"
@@ -92,7 +91,6 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     Data1.onReposition = [this] { Data1_Reposition(); };
     Data1.onValidate = [this] { Data1_Validate(); };
     addRecordset(Data1);
-    platform::forms::fitFontToCaptions(*this);
 }
 
 QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, int left, int width) {

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
@@ -36,7 +35,6 @@ AllLinksWindow::AllLinksWindow(platform::forms::FormRegistry& registry, platform
     Command4 = addButton(Frame1, QStringLiteral("Command4"), QStringLiteral("Back to Main"),
                          twipsRect(3960, 2640, 1095, 375));
     setDefaultButton(Command4);
-    platform::forms::fitFontToCaptions(*this);
 
     on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen link"),
        [this] { List1_Click(); });

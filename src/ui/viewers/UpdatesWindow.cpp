@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -62,7 +61,6 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
     Command3 = addButton(Frame1, QStringLiteral("Command3"), QStringLiteral("Back to Main"),
                          twipsRect(5160, 2040, 1215, 375));
     setDefaultButton(Command3);
-    platform::forms::fitFontToCaptions(*this);
 
     on(List1, &platform::forms::ListBox::Click, QStringLiteral("Showing the chosen update"),
        [this] { List1_Click(); });

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/system/desktop/LateLibrary.h"
+
 #ifdef MORVICK_HAVE_CANBERRA
 #include <canberra.h>
 #endif
@@ -27,29 +29,65 @@ void bellFinished(ca_context* /*context*/, std::uint32_t id, int /*error*/, void
 
 }  // namespace
 
+#ifdef MORVICK_HAVE_CANBERRA
+// The sound library and the calls the player makes, found when the first bell is asked for: a
+// program that never beeps never loads it.
+struct BeepPlayer::SoundLibrary {
+    QLibrary library{QStringLiteral("canberra"), 0};
+    decltype(&ca_context_create) contextCreate = nullptr;
+    decltype(&ca_context_change_props_full) changeProps = nullptr;
+    decltype(&ca_context_play_full) play = nullptr;
+    decltype(&ca_context_destroy) contextDestroy = nullptr;
+    decltype(&ca_proplist_create) proplistCreate = nullptr;
+    decltype(&ca_proplist_sets) proplistSets = nullptr;
+    decltype(&ca_proplist_destroy) proplistDestroy = nullptr;
+    ca_context* context = nullptr;
+
+    bool open() {
+        if (!library.load() || !findFunction(library, contextCreate, "ca_context_create") ||
+            !findFunction(library, changeProps, "ca_context_change_props_full") ||
+            !findFunction(library, play, "ca_context_play_full") ||
+            !findFunction(library, contextDestroy, "ca_context_destroy") ||
+            !findFunction(library, proplistCreate, "ca_proplist_create") ||
+            !findFunction(library, proplistSets, "ca_proplist_sets") ||
+            !findFunction(library, proplistDestroy, "ca_proplist_destroy")) {
+            return false;
+        }
+        if (contextCreate(&context) != CA_SUCCESS) {
+            context = nullptr;
+            return false;
+        }
+        ca_proplist* properties = nullptr;
+        proplistCreate(&properties);
+        proplistSets(properties, CA_PROP_APPLICATION_NAME, "Morvick Viewer");
+        proplistSets(properties, CA_PROP_APPLICATION_ID, "morvick-viewer");
+        changeProps(context, properties);
+        proplistDestroy(properties);
+        return true;
+    }
+
+    ~SoundLibrary() {
+        if (context != nullptr) {
+            contextDestroy(context);
+        }
+    }
+};
+#else
+struct BeepPlayer::SoundLibrary {};
+#endif
+
 BeepPlayer::BeepPlayer(QObject* parent) : QObject(parent) {
     m_next.setSingleShot(true);
     connect(&m_next, &QTimer::timeout, this, [this] {
         m_playing = false;
         playNext();
     });
-#ifdef MORVICK_HAVE_CANBERRA
-    ca_context* context = nullptr;
-    if (ca_context_create(&context) == CA_SUCCESS) {
-        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Morvick Viewer",
-                                CA_PROP_APPLICATION_ID, "morvick-viewer", nullptr);
-        m_canberra = context;
-    }
-#endif
 }
 
 BeepPlayer::~BeepPlayer() {
     m_closing = true;
-#ifdef MORVICK_HAVE_CANBERRA
-    if (m_canberra != nullptr) {
-        ca_context_destroy(static_cast<ca_context*>(m_canberra));
-    }
-#endif
+    // The library's own thread may still report a bell's end until its context is gone.
+    m_sound.reset();
 }
 
 void BeepPlayer::beep() {
@@ -79,18 +117,30 @@ void BeepPlayer::playNext() {
     playBell();
 }
 
+bool BeepPlayer::openSound() {
+#ifdef MORVICK_HAVE_CANBERRA
+    if (!m_soundTried) {
+        m_soundTried = true;
+        auto sound = std::make_unique<SoundLibrary>();
+        if (sound->open()) {
+            m_sound = std::move(sound);
+        }
+    }
+#endif
+    return m_sound != nullptr;
+}
+
 void BeepPlayer::playBell() {
     const std::uint32_t id = ++m_lastId;
 #ifdef MORVICK_HAVE_CANBERRA
-    if (m_canberra != nullptr && m_soundResumes.hasExpired()) {
+    if (m_soundResumes.hasExpired() && openSound()) {
         ca_proplist* properties = nullptr;
-        ca_proplist_create(&properties);
-        ca_proplist_sets(properties, CA_PROP_EVENT_ID, "bell");
-        ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION, "New updates");
-        ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "permanent");
-        const int result = ca_context_play_full(static_cast<ca_context*>(m_canberra), id,
-                                                properties, &bellFinished, this);
-        ca_proplist_destroy(properties);
+        m_sound->proplistCreate(&properties);
+        m_sound->proplistSets(properties, CA_PROP_EVENT_ID, "bell");
+        m_sound->proplistSets(properties, CA_PROP_EVENT_DESCRIPTION, "New updates");
+        m_sound->proplistSets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "permanent");
+        const int result = m_sound->play(m_sound->context, id, properties, &bellFinished, this);
+        m_sound->proplistDestroy(properties);
         if (result == CA_SUCCESS) {
             m_next.start(kLongestBellMs);
             return;

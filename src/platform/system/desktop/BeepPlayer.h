@@ -6,13 +6,14 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
 // The audible alert. Beeps asked for in a row are queued and played one after the other, so
 // each is heard and the caller never waits. It plays the sound theme's bell where the desktop
 // can play sounds, and falls back on the window system's bell; with no sound device at all
-// the beeps pass silently.
+// the beeps pass silently. The sound library is opened at the first bell, not at start.
 class BeepPlayer : public QObject {
     Q_OBJECT
 public:
@@ -38,12 +39,15 @@ private:
     void playNext();
     void playBell();
     void soundEnded(std::uint32_t id);
+    bool openSound();
 
     QQueue<Sound> m_queue;
     bool m_playing = false;
     std::uint32_t m_lastId = 0;
     QTimer m_next;
-    void* m_canberra = nullptr;
+    struct SoundLibrary;
+    std::unique_ptr<SoundLibrary> m_sound;
+    bool m_soundTried = false;
     // After the sound library failed, the plain bell serves for a while before it is tried again.
     QDeadlineTimer m_soundResumes;
     std::atomic<bool> m_closing{false};

@@ -5,7 +5,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDebug>
+#include <QTimer>
 #include <QVariantMap>
+#include <utility>
 
 namespace platform {
 
@@ -24,6 +26,15 @@ QDBusMessage call(const QString& method) {
 
 DesktopNotifications::DesktopNotifications(QString appName, QString appId, QObject* parent)
     : QObject(parent), m_appName(std::move(appName)), m_appId(std::move(appId)) {
+    // The bus is reached from the event loop, so that a start does not wait for it before its
+    // window shows.
+    QTimer::singleShot(0, this, &DesktopNotifications::hookUp);
+}
+
+void DesktopNotifications::hookUp() {
+    if (std::exchange(m_hookedUp, true)) {
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;
@@ -39,6 +50,7 @@ DesktopNotifications::DesktopNotifications(QString appName, QString appId, QObje
 }
 
 void DesktopNotifications::notify(const QString& summary, const QString& body) {
+    hookUp();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         tellUnreachable(bus.lastError().message());

@@ -26,6 +26,9 @@ private slots:
     void onClosed(uint id, uint reason);
 
 private:
+    // Listens for the service's answers and asks what it can show; once, at the first turn of
+    // the event loop or the first notification, whichever comes first.
+    void hookUp();
     void onCapabilities(QDBusPendingCallWatcher* call);
     void onShown(QDBusPendingCallWatcher* call);
     void tellUnreachable(const QString& why);
@@ -38,6 +41,7 @@ private:
     // ampersands must be escaped. Assumed until it answers, as the common services do.
     bool m_bodyMarkup = true;
     bool m_toldUnreachable = false;
+    bool m_hookedUp = false;
 };
 
 }  // namespace platform

@@ -1,18 +1,15 @@
 #include "platform/system/desktop/OneCopy.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace platform {
 
 namespace {
 
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+const QByteArray kShowRequest = QByteArrayLiteral("show");
 // How long a later start waits for a running copy that is itself still starting.
 constexpr int kAnswerWithinMs = 3000;
 
@@ -26,28 +23,14 @@ QString samePathForSameFile(const QString& storePath) {
     return folder.isEmpty() ? file.absoluteFilePath() : folder + u'/' + file.fileName();
 }
 
-bool askToShow(const QString& socket) {
-    QLocalSocket ask;
-    const QDeadlineTimer deadline(kAnswerWithinMs);
-    while (!deadline.hasExpired()) {
-        ask.connectToServer(socket);
-        if (ask.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            ask.write(kShowRequest);
-            const bool sent = ask.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-            ask.disconnectFromServer();
-            return sent;
-        }
-        // The running copy holds the lock but may not listen yet.
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 }  // namespace
 
 OneCopy::OneCopy(QObject* parent) : QObject(parent) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &OneCopy::acceptAsk);
+    connect(&m_listener, &RequestListener::received, this, [this](const QByteArray& request) {
+        if (request == kShowRequest) {
+            emit showRequested();
+        }
+    });
 }
 
 OneCopy::~OneCopy() = default;
@@ -67,21 +50,16 @@ OneCopy::Claim OneCopy::claim(const QString& storePath) {
     // Held as long as the copy runs, however long that is; only a holder that is gone frees it.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
-        // A socket left there was a copy's that is gone: it is removed, never spoken to.
-        QLocalServer::removeServer(socket);
-        if (!m_server.listen(socket)) {
-            m_problem =
-                QStringLiteral("cannot listen on %1: %2").arg(socket, m_server.errorString());
-            return Claim::Unavailable;
-        }
         m_lock = std::move(lock);
+        m_socket = socket;
         return Claim::First;
     }
     if (lock->error() != QLockFile::LockFailedError) {
         m_problem = QStringLiteral("cannot lock %1").arg(socket + QStringLiteral(".lock"));
         return Claim::Unavailable;
     }
-    if (askToShow(socket)) {
+    // The running copy holds the lock but may not listen yet.
+    if (sendRequest(socket, kShowRequest, kAnswerWithinMs)) {
         return Claim::AskedToShow;
     }
     qint64 holder = 0;
@@ -93,16 +71,14 @@ OneCopy::Claim OneCopy::claim(const QString& storePath) {
     return Claim::NoAnswer;
 }
 
-void OneCopy::acceptAsk() {
-    while (QLocalSocket* ask = m_server.nextPendingConnection()) {
-        connect(ask, &QLocalSocket::disconnected, ask, &QObject::deleteLater);
-        connect(ask, &QLocalSocket::readyRead, this, [this, ask] {
-            if (ask->canReadLine() && ask->readLine() == kShowRequest) {
-                emit showRequested();
-            }
-            ask->disconnectFromServer();
-        });
+bool OneCopy::listen() {
+    if (!m_listener.listen(m_socket)) {
+        m_problem = m_listener.problem();
+        // A copy that cannot answer does not hold the store: the next start runs beside it.
+        m_lock.reset();
+        return false;
     }
+    return true;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Error.h"
+#include "platform/system/desktop/LateLibrary.h"
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // GLib names a member "signals", which Qt keeps as a keyword.
@@ -85,38 +86,70 @@ bool startStandIn(const QString& file) {
 
 #if defined(Q_OS_UNIX)
 
+// GIO's calls for the desktop's application, found in the library when a file is first viewed:
+// the program does not load it at start for a window the operator may never open.
+struct Gio {
+    QLibrary library{QStringLiteral("gio-2.0"), 0};
+    decltype(&g_app_info_get_default_for_type) defaultForType = nullptr;
+    decltype(&g_file_new_for_path) fileForPath = nullptr;
+    decltype(&g_app_info_launch) launch = nullptr;
+    decltype(&g_app_info_get_display_name) displayName = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+
+    Gio() {
+        if (!findFunction(library, defaultForType, "g_app_info_get_default_for_type") ||
+            !findFunction(library, fileForPath, "g_file_new_for_path") ||
+            !findFunction(library, launch, "g_app_info_launch") ||
+            !findFunction(library, displayName, "g_app_info_get_display_name") ||
+            !findFunction(library, unref, "g_object_unref") ||
+            !findFunction(library, errorFree, "g_error_free")) {
+            defaultForType = nullptr;
+        }
+    }
+    bool usable() const { return defaultForType != nullptr; }
+};
+
+const Gio& gio() {
+    static const Gio library;
+    return library;
+}
+
 struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { gio().unref(object); }
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectRelease>;
 
 struct GErrorRelease {
-    void operator()(GError* error) const { g_error_free(error); }
+    void operator()(GError* error) const { gio().errorFree(error); }
 };
 
 // The freedesktop associations' application for plain text, through GIO, started with the
 // file handed over as a file: the application's own command line takes it as a path or as
 // a file:// address, never through a shell.
 bool startDesktopTextViewer(const QString& file) {
-    const GObjectPtr<GAppInfo> viewer(g_app_info_get_default_for_type("text/plain", FALSE));
+    if (!gio().usable()) {
+        return false;
+    }
+    const GObjectPtr<GAppInfo> viewer(gio().defaultForType("text/plain", FALSE));
     if (!viewer) {
         return false;
     }
     GObjectPtr<GFile> document;
     GList files{};
     if (!file.isEmpty()) {
-        document.reset(g_file_new_for_path(QFile::encodeName(file).constData()));
+        document.reset(gio().fileForPath(QFile::encodeName(file).constData()));
         files.data = document.get();
     }
     GError* failure = nullptr;
     const bool started =
-        g_app_info_launch(viewer.get(), document ? &files : nullptr, nullptr, &failure) != 0;
+        gio().launch(viewer.get(), document ? &files : nullptr, nullptr, &failure) != 0;
     const std::unique_ptr<GError, GErrorRelease> reason(failure);
     if (!started) {
         throw Error(
             QStringLiteral("The viewer for plain text, %1, did not start: %2.")
-                .arg(QString::fromUtf8(g_app_info_get_display_name(viewer.get())),
+                .arg(QString::fromUtf8(gio().displayName(viewer.get())),
                      reason ? QString::fromUtf8(reason->message) : QStringLiteral("no reason")));
     }
     return true;

@@ -1,0 +1,72 @@
+#include "platform/system/desktop/LocalRequests.h"
+
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace platform {
+
+namespace {
+
+// A sender that never ends its line is not waited for beyond this.
+constexpr qsizetype kLongestLine = 256;
+// A listener whose owner holds the lock but does not listen yet is tried again after this.
+constexpr unsigned long kRetryMs = 50;
+
+}  // namespace
+
+struct RequestListener::Listening {
+    QLocalServer server;
+};
+
+RequestListener::RequestListener(QObject* parent) : QObject(parent) {}
+
+RequestListener::~RequestListener() = default;
+
+bool RequestListener::listen(const QString& path) {
+    auto listening = std::make_unique<Listening>();
+    listening->server.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path);
+    if (!listening->server.listen(path)) {
+        m_problem =
+            QStringLiteral("cannot listen on %1: %2").arg(path, listening->server.errorString());
+        return false;
+    }
+    QLocalServer* server = &listening->server;
+    connect(server, &QLocalServer::newConnection, this, [this, server] {
+        while (QLocalSocket* sender = server->nextPendingConnection()) {
+            connect(sender, &QLocalSocket::disconnected, sender, &QObject::deleteLater);
+            connect(sender, &QLocalSocket::readyRead, this, [this, sender] {
+                if (sender->canReadLine()) {
+                    const QByteArray line = sender->readLine().chopped(1);
+                    sender->disconnectFromServer();
+                    emit received(line);
+                } else if (sender->bytesAvailable() >= kLongestLine) {
+                    sender->disconnectFromServer();
+                }
+            });
+        }
+    });
+    m_listening = std::move(listening);
+    return true;
+}
+
+bool sendRequest(const QString& path, const QByteArray& line, int withinMs) {
+    QLocalSocket sender;
+    const QDeadlineTimer deadline(withinMs);
+    while (!deadline.hasExpired()) {
+        sender.connectToServer(path);
+        if (sender.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            sender.write(line + '\n');
+            const bool sent =
+                sender.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+            sender.disconnectFromServer();
+            return sent;
+        }
+        QThread::msleep(kRetryMs);
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+#include <QtTest>
+
+#include "ui/Pictures.h"
+
+// The program's bitmaps are read from their bytes, without the image reader's plugins.
+class TestPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void bitmapsReadAsTheImageReaderReadsThem_data();
+    void bitmapsReadAsTheImageReaderReadsThem();
+    void otherFormsAreLeftToTheReader_data();
+    void otherFormsAreLeftToTheReader();
+};
+
+namespace {
+
+// A 24-bit bitmap of 2 x 2 pixels, red and green above blue and white, with the header's
+// fields as given; its rows are stored bottom first unless the height is negative.
+QByteArray smallBitmap(qint32 height = 2, quint16 depth = 24, quint32 compression = 0,
+                       qsizetype cut = 0) {
+    const QByteArray bottom("\xff\x00\x00\xff\xff\xff\x00\x00", 8);  // blue, white, padding
+    const QByteArray top("\x00\x00\xff\x00\xff\x00\x00\x00", 8);     // red, green, padding
+    const QByteArray pixels = height < 0 ? top + bottom : bottom + top;
+    QByteArray file(54, '\0');
+    auto* bytes = reinterpret_cast<uchar*>(file.data());
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(static_cast<quint32>(54 + pixels.size()), bytes + 2);
+    qToLittleEndian<quint32>(54, bytes + 10);
+    qToLittleEndian<quint32>(40, bytes + 14);
+    qToLittleEndian<qint32>(2, bytes + 18);
+    qToLittleEndian<qint32>(height, bytes + 22);
+    qToLittleEndian<quint16>(1, bytes + 26);
+    qToLittleEndian<quint16>(depth, bytes + 28);
+    qToLittleEndian<quint32>(compression, bytes + 30);
+    return (file + pixels).chopped(cut);
+}
+
+QImage argb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+void TestPictures::bitmapsReadAsTheImageReaderReadsThem_data() {
+    QTest::addColumn<QString>("bitmap");
+    QTest::newRow("banner, 24-bit") << ui::pictures::banner.bitmap;
+    QTest::newRow("icon, 32-bit with alpha") << ui::pictures::program.bitmap;
+    QTest::newRow("All Links") << ui::pictures::allLinks.bitmap;
+    QTest::newRow("Updates") << ui::pictures::updates.bitmap;
+    QTest::newRow("settings") << ui::pictures::config.bitmap;
+    QTest::newRow("bottom row first") << QStringLiteral("small");
+    QTest::newRow("top row first") << QStringLiteral("small top first");
+}
+
+void TestPictures::bitmapsReadAsTheImageReaderReadsThem() {
+    QFETCH(QString, bitmap);
+    QByteArray file;
+    if (bitmap.startsWith(QLatin1String("small"))) {
+        file = smallBitmap(bitmap.endsWith(QLatin1String("first")) ? -2 : 2);
+    } else {
+        QFile resource(bitmap);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        file = resource.readAll();
+    }
+    const std::optional<QImage> plain = ui::plainBitmap(file);
+    QVERIFY(plain.has_value());
+    QBuffer buffer(&file);
+    QImageReader reader(&buffer, "BMP");
+    const QImage read = reader.read();
+    QVERIFY2(!read.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(argb(*plain), argb(read));
+    if (bitmap.startsWith(QLatin1String("small"))) {
+        QCOMPARE(plain->pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(plain->pixelColor(1, 1), QColor(Qt::white));
+    }
+}
+
+void TestPictures::otherFormsAreLeftToTheReader_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a bitmap") << QByteArray("GIF89a").leftJustified(80, '\0');
+    QTest::newRow("header cut short") << smallBitmap().left(30);
+    QTest::newRow("pixels cut short") << smallBitmap(2, 24, 0, 1);
+    QTest::newRow("16-bit colour") << smallBitmap(2, 16);
+    QTest::newRow("run-length packed") << smallBitmap(2, 24, 1);
+    QTest::newRow("32-bit without its masks") << smallBitmap(2, 32, 3);
+    QTest::newRow("no rows") << smallBitmap(0);
+}
+
+void TestPictures::otherFormsAreLeftToTheReader() {
+    QFETCH(QByteArray, file);
+    QVERIFY(!ui::plainBitmap(file).has_value());
+}
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
