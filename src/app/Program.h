@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/db/Database.h"
-#include "platform/system/OneCopy.h"
+#include "platform/system/desktop/OneCopy.h"
 
 class QApplication;
 

@@ -7,12 +7,10 @@ import hashlib
 import os
 import shutil
 import sqlite3
-import subprocess
-import sys
 import time
 
-from harness import (MAIN_SIZE, NOBODY, Program, Sandbox, close_window, describe_status,
-                     wait_until)
+from harness import (MAIN_SIZE, NOBODY, Program, Sandbox, StoreHolder, close_window,
+                     describe_status, wait_until)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CHANGED_DESC = "Changed file"
@@ -113,31 +111,6 @@ def overwritten_page(box):
         store.write(bytes((i * 31 + 7) % 256 for i in range(4096)))
 
 
-class Locker:
-    """Another program that holds the store's write lock, a write of its own pending, until the
-    row ends: a process of its own, since a lock of this one would go with any file of the store
-    it closes."""
-
-    SCRIPT = """
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1], isolation_level=None)
-db.execute("BEGIN IMMEDIATE")
-db.execute("INSERT INTO link VALUES ('pending', 'none', '0', '')")
-print("held", flush=True)
-sys.stdin.read()
-db.execute("ROLLBACK")
-"""
-
-    def __init__(self, box):
-        self.process = subprocess.Popen([sys.executable, "-c", self.SCRIPT, box.store],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.process.stdout.readline()
-
-    def release(self):
-        self.process.stdin.close()
-        self.process.wait(10)
-
-
 # --- one row -------------------------------------------------------------------------------
 
 
@@ -157,7 +130,7 @@ def case(row, executable, setup, expect, locked=False):
     with Sandbox("bad") as box:
         env = setup(box) or {}
         user = NOBODY if "HOME" in env else None
-        locker = Locker(box) if locked else None
+        locker = StoreHolder(box, "link") if locked else None
         before = state(box.store)
         beside = box.leftovers() if os.path.isdir(box.folder) else []
         row.note("the store path held %s" % before)

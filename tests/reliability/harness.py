@@ -410,6 +410,32 @@ class Program:
         self.kill()
 
 
+class StoreHolder:
+    """Another program that holds the store's write lock, a write of its own pending in the
+    table given, until it is released: a process of its own, since a lock of this one would go
+    with any file of the store it closes."""
+
+    SCRIPT = """
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN IMMEDIATE")
+db.execute("INSERT INTO %s VALUES ('pending', 'none', '0', '')" % sys.argv[2])
+print("held", flush=True)
+sys.stdin.read()
+db.execute("ROLLBACK")
+"""
+
+    def __init__(self, box, table):
+        self.process = subprocess.Popen([sys.executable, "-c", self.SCRIPT, box.store, table],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process.stdout.readline()
+
+    def release(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(10)
+
+
 def describe_status(status):
     if status is None:
         return "still running"

@@ -7,10 +7,9 @@ store is free, the same action goes through.
 import shutil
 import sqlite3
 import subprocess
-import sys
 import time
 
-from harness import Program, Sandbox, Skip, TITLE
+from harness import Program, Sandbox, Skip, StoreHolder, TITLE
 from screen_reader import Reader, Unavailable, session_bus
 
 LINK_MENU = "Link Menu"
@@ -19,31 +18,6 @@ UPDATES = "Updates"
 WAIT = 5.0
 BUSY = "The store is busy: another program has held it for longer than the program waits"
 CHANGED = "Another program has changed this %s since the list was shown"
-
-
-class Holder:
-    """Another program that holds the store's write lock, a write of its own pending, until it is
-    released: a process of its own."""
-
-    SCRIPT = """
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1], isolation_level=None)
-db.execute("BEGIN IMMEDIATE")
-db.execute("INSERT INTO updates VALUES ('pending', 'none', '0', '')")
-print("held", flush=True)
-sys.stdin.read()
-db.execute("ROLLBACK")
-"""
-
-    def __init__(self, box):
-        self.process = subprocess.Popen([sys.executable, "-c", self.SCRIPT, box.store],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.process.stdout.readline()
-
-    def release(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            self.process.wait(10)
 
 
 def sqlite3_tool(box, sql):
@@ -166,7 +140,7 @@ def held_past_the_wait(row, executable, address, window, action):
             if action == "OK":
                 session.press("Edit Link")
                 session.reader.ask("type", window=window, name="Edit :", text="Typed while held")
-            holder = Holder(box)
+            holder = StoreHolder(box, "updates")
             began = session.press_and_confirm(action)
             waited = session.told(began, BUSY)
             if waited is not None:
