@@ -2,7 +2,8 @@
 // window for a repaint every few milliseconds, as a window dragged across it would, and notes
 // when each paint comes. Passes over 100,000 and 1,000,000 links with nothing changed and with
 // every file changed, and one that waits 3 s for a store another program holds; beside them,
-// the same window at rest.
+// the same window at rest, alone and while another program holds the store (its write lock,
+// its exclusive lock) or commits a large write.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -76,19 +78,47 @@ void settle(int milliseconds) {
     loop.exec();
 }
 
-// Another program's hold on the store: its write lock for the time given, from a thread of its
-// own; returns once the lock is taken.
-std::thread holdTheStore(const QString& storePath, std::chrono::milliseconds time) {
+// Another program's hold on the store: the lock its BEGIN takes ("IMMEDIATE" or "EXCLUSIVE"),
+// for the time given, from a thread of its own; returns once the lock is taken.
+std::thread holdTheStore(const QString& storePath, const char* begin,
+                         std::chrono::milliseconds time) {
     auto taken = std::make_shared<std::latch>(1);
-    std::thread holder([storePath, time, taken] {
+    std::thread holder([storePath, begin, time, taken] {
         SQLite::Database other(storePath.toStdString(), SQLite::OPEN_READWRITE);
-        other.exec("BEGIN IMMEDIATE");
+        other.exec(std::string("BEGIN ") + begin);
         taken->count_down();
         std::this_thread::sleep_for(time);
         other.exec("COMMIT");
     });
     taken->wait();
     return holder;
+}
+
+// The window left to itself while another program's work runs on a thread of its own.
+void atRestWhile(const std::function<void()>& otherProgram) {
+    std::atomic<bool> done = false;
+    std::thread other([&] {
+        otherProgram();
+        done = true;
+    });
+    while (!done) {
+        settle(kAskEveryMs);
+    }
+    other.join();
+}
+
+constexpr int kLargeWriteRows = 1000000;
+
+// Another program's large write: one commit of many rows, through the rollback journal.
+void largeWrite(const QString& storePath) {
+    SQLite::Database other(storePath.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("PRAGMA journal_mode = DELETE");
+    other.exec("CREATE TABLE IF NOT EXISTS other_rows (n, text)");
+    other.exec("DELETE FROM other_rows");
+    other.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kLargeWriteRows) +
+        ") INSERT INTO other_rows SELECT i, printf('row %08d of another program', i) FROM n");
 }
 
 void measure(int count, int runs) {
@@ -124,10 +154,26 @@ void measure(int count, int runs) {
         {QStringLiteral("pass, the store held 3 s by another program"),
          {},
          [&] {
-             std::thread holder = holdTheStore(storePath, std::chrono::seconds(3));
+             std::thread holder = holdTheStore(storePath, "IMMEDIATE", std::chrono::seconds(3));
              pass();
              holder.join();
          }},
+        {QStringLiteral("at rest, the store held 3 s by another program (BEGIN IMMEDIATE)"),
+         {},
+         [&] {
+             atRestWhile(
+                 [&] { holdTheStore(storePath, "IMMEDIATE", std::chrono::seconds(3)).join(); });
+         }},
+        {QStringLiteral("at rest, the store held 3 s by another program (BEGIN EXCLUSIVE)"),
+         {},
+         [&] {
+             atRestWhile(
+                 [&] { holdTheStore(storePath, "EXCLUSIVE", std::chrono::seconds(3)).join(); });
+         }},
+        {QStringLiteral("at rest, another program commits %1 rows (rollback journal)")
+             .arg(kLargeWriteRows),
+         {},
+         [&] { atRestWhile([&] { largeWrite(storePath); }); }},
     };
     double atRest = 0;
     for (const Scenario& scenario : scenarios) {

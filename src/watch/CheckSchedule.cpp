@@ -53,8 +53,14 @@ void ScheduleTick(ScheduleState& state, platform::db::Recordset& options, platfo
         }
         const QString now = system.timeOfDay();
         for (int code = 1; code <= static_cast<int>(kIntervals.size()); ++code) {
-            // The option is read afresh for each code, as the store may say otherwise by now.
-            if (store::numericValue(options.field(store::field::SE)) == code) {
+            // The option is read afresh for each code, as the store may say otherwise by now;
+            // a store another program holds leaves it as last read.
+            if (const auto read = platform::db::unlessBusy(options.database(), [&options] {
+                    return store::numericValue(options.field(store::field::SE));
+                })) {
+                state.IntervalCode = *read;
+            }
+            if (state.IntervalCode == code) {
                 for (int run = matchingCheckTimes(code, now); run > 0; --run) {
                     CheckForUpdates();
                 }

@@ -20,11 +20,14 @@ int matchingCheckTimes(int code, const QString& timeOfDay);
 struct ScheduleState {
     // 1 from the main window's load until its first schedule tick, 2 after.
     int FirstCheckPending = 1;
+    // The interval code as last read from the options.
+    double IntervalCode = 0;
 };
 
 // One tick of the schedule: the first tick after a load runs a pass whatever the time; every
 // tick then reads the clock once and runs a pass when it is one of the times of the interval
-// code in the options (read through the given record set). A failure ends the tick silently.
+// code in the options (read through the given record set), or as last read while another
+// program holds the store. Any other failure ends the tick silently.
 void ScheduleTick(ScheduleState& state, platform::db::Recordset& options, platform::System& system,
                   const std::function<void()>& CheckForUpdates);
 

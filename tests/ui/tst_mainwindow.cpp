@@ -1,6 +1,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -135,6 +136,7 @@ private slots:
     void alertReachesTheDesktop();
     void attentionOnlyWhileNoWindowIsActive();
     void trayFollowsTheFlag();
+    void blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore();
     void desktopViewUpdatesFromEveryWindow_data();
     void desktopViewUpdatesFromEveryWindow();
     void desktopViewUpdatesInsideAHandlerOnlyShows();
@@ -622,6 +624,36 @@ void TestMainWindow::trayFollowsTheFlag() {
     program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '1'"));
     program.tick(QStringLiteral("Timer4"));
     QVERIFY(!program.system.updatesWaiting);
+}
+
+void TestMainWindow::blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore() {
+    Program program;
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
+    program.start();
+    QPushButton* viewUpdates = program.button(QStringLiteral("Command2"));
+    program.tick(QStringLiteral("Timer4"));
+    QCOMPARE(viewUpdates->text(), QStringLiteral("New Updates"));
+
+    SQLite::Database other(program.store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("UPDATE temp SET ny = '1'");
+    QElapsedTimer clock;
+    clock.start();
+    QStringList blink;
+    for (int i = 0; i < 2; ++i) {
+        program.tick(QStringLiteral("Timer4"));
+        blink << viewUpdates->text();
+    }
+    // Far short of the store's 5 s wait for a lock: the ticks did not wait for one.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // The flag as last read: the blink goes on, the tray keeps its mark.
+    QCOMPARE(blink, (QStringList{"", "New Updates"}));
+    QVERIFY(program.system.updatesWaiting);
+
+    other.exec("COMMIT");
+    program.tick(QStringLiteral("Timer4"));
+    QVERIFY(!program.system.updatesWaiting);
+    QCOMPARE(viewUpdates->text(), QStringLiteral("New Updates"));
 }
 
 void TestMainWindow::desktopViewUpdatesFromEveryWindow_data() {

@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Database.h>
+
 #include <QtTest>
 
 #include "platform/db/Recordset.h"
@@ -61,6 +63,7 @@ private slots:
     void optionsThatNameNoInterval_data();
     void optionsThatNameNoInterval();
     void failingOptionsEndTheTickSilently();
+    void heldStoreKeepsTheCodeAsLastRead();
 };
 
 void TestSchedule::everyCodeAgainstItsTimes_data() {
@@ -203,6 +206,26 @@ void TestSchedule::failingOptionsEndTheTickSilently() {
     QCOMPARE(schedule.passes, 1);
     schedule.tick(QStringLiteral("10:20:00"));
     QCOMPARE(schedule.passes, 1);
+}
+
+void TestSchedule::heldStoreKeepsTheCodeAsLastRead() {
+    StoreFixture store;
+    Schedule schedule(store, QStringLiteral("1"));
+    schedule.tick(QStringLiteral("12:00:01"));  // the first tick's pass
+    QCOMPARE(schedule.passes, 1);
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("UPDATE ops SET SE = '8'");
+    QElapsedTimer clock;
+    clock.start();
+    schedule.tick(QStringLiteral("12:10:00"));
+    // Far short of the store's 5 s wait for a lock: the tick did not wait for one.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(schedule.passes, 2);
+    other.exec("COMMIT");
+    // The next tick reads what the other program wrote, a code with no times.
+    schedule.tick(QStringLiteral("12:20:00"));
+    QCOMPARE(schedule.passes, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSchedule)

@@ -72,6 +72,18 @@ Database::~Database() {
     sqlite3_commit_hook(handle, nullptr, nullptr);
 }
 
+NoWaitForStore::NoWaitForStore(Database& db) : m_db(db) {
+    sqlite3_busy_timeout(m_db.handle().getHandle(), 0);
+}
+
+NoWaitForStore::~NoWaitForStore() {
+    sqlite3_busy_timeout(m_db.handle().getHandle(), kBusyTimeoutMs);
+}
+
+bool isBusy(const Error& error) {
+    return (error.sqliteCode() & 0xff) == SQLITE_BUSY;
+}
+
 bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
 }

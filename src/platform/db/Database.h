@@ -160,6 +160,37 @@ private:
     std::optional<SQLite::Transaction> m_transaction;
 };
 
+// Reads made while this lives find a store that another program holds busy at once, instead
+// of waiting for it to be let go: for a read that comes again soon, as a timer's does.
+class NoWaitForStore {
+public:
+    explicit NoWaitForStore(Database& db);
+    ~NoWaitForStore();
+    NoWaitForStore(const NoWaitForStore&) = delete;
+    NoWaitForStore& operator=(const NoWaitForStore&) = delete;
+
+private:
+    Database& m_db;
+};
+
+// Whether the failure is another program holding the store.
+bool isBusy(const Error& error);
+
+// The read's value, or nothing where another program holds the store now; it does not wait.
+// Other failures throw as they come.
+template <typename Read>
+auto unlessBusy(Database& db, Read&& read) -> std::optional<decltype(read())> {
+    const NoWaitForStore noWait(db);
+    try {
+        return read();
+    } catch (const Error& error) {
+        if (isBusy(error)) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
 // What failed, for a message: a text, or what makes one. The second form costs nothing until
 // there is a failure to name, which suits the calls made for every row.
 template <typename What>

@@ -299,15 +299,20 @@ void MainWindow::Timer3_Timer() {
 }
 
 void MainWindow::Timer4_Timer() {
-    bool waiting = false;
     try {
-        waiting = store::numericValue(Data6.field(store::field::ny)) == 2;
+        // A store another program holds keeps the flag as last read, until a later tick.
+        if (const auto flag = platform::db::unlessBusy(Data6.database(), [this] {
+                return store::numericValue(Data6.field(store::field::ny));
+            })) {
+            UpdatesWaiting = *flag == 2;
+        }
     } catch (const platform::Error&) {
         // Without the flag there is nothing to blink; the store's trouble shows elsewhere.
+        UpdatesWaiting = false;
     }
     // The tray follows the flag too, also as another program sets it.
-    m_system.showUpdatesWaiting(waiting);
-    if (!waiting) {
+    m_system.showUpdatesWaiting(UpdatesWaiting);
+    if (!UpdatesWaiting) {
         return;
     }
     // A screen reader hears what the blink shows, also while the caption is blank.

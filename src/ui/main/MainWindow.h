@@ -47,6 +47,7 @@ public:
     int BannerStep = 1;
     int CaptionStep = 1;
     int BlinkPhase = 1;
+    bool UpdatesWaiting = false;    // the flag as the blink last read it
     watch::ScheduleState schedule;  // FirstCheckPending
     watch::CheckState check;        // UpdatesFound, StoredSize, CurrentSize
 
