@@ -1,14 +1,21 @@
 // Peak resident memory, each figure that of a process of its own, taken by turns: a list reload
 // of 100,000 updates against a bare program that reads the same two columns into two string
-// lists and fills a list widget, and a pass that logs 100,000 changes against the bare C pass.
-// Each is counted as the memory it adds to a minimal Qt Widgets program that shows one window.
+// lists and fills a list widget, a pass that logs 100,000 changes against the bare C pass, and
+// what the main window's side holds at rest after its passes against a bare C++ program that
+// holds the link table's rows as UTF-8 strings, and again with the All Link's window's list open
+// against that bare program showing its descriptions in a list widget. Each is counted as the
+// memory it adds to a minimal Qt Widgets program that shows one window.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/ListBox.h"
@@ -43,6 +50,51 @@ void bareReload(const QString& storePath) {
     QCoreApplication::processEvents();
 }
 
+// The main window's side between passes: the pass has logged every change and run again on a
+// store where nothing changed since.
+std::unique_ptr<bench::PassFixture> atRest(const QString& storePath) {
+    auto fixture = std::make_unique<bench::PassFixture>(storePath);
+    fixture->pass();
+    fixture->pass();
+    return fixture;
+}
+
+// The link table's rows held as UTF-8 strings, as a bare C++ program would keep them.
+struct Link {
+    std::int64_t id;
+    std::string desc;
+    std::string path;
+    std::string dato;
+};
+
+std::vector<Link> bareAtRest(const QString& storePath) {
+    SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT rowid, \"Desc\", path, dato FROM link");
+    std::vector<Link> links;
+    while (query.executeStep()) {
+        links.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getString(),
+                         query.getColumn(2).getString(), query.getColumn(3).getString()});
+    }
+    return links;
+}
+
+// The All Link's window's side open beside the main window's: its own record set over the links
+// on the same connection, its slots and its list.
+struct AllLinksOpen {
+    explicit AllLinksOpen(platform::db::Database& db) : Data1(db, QStringLiteral("link")) {
+        Data1.open();
+        List1.show();
+        ui::ListWidgetBox box(List1);
+        store::ReloadList(Data1, QStringLiteral("Desc"), QStringLiteral("path"), LinkDesc, LinkPath,
+                          box);
+    }
+
+    platform::db::Recordset Data1;
+    store::SlotArray<QString> LinkDesc;
+    store::SlotArray<QString> LinkPath;
+    platform::forms::ListBox List1;
+};
+
 int child(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
@@ -56,11 +108,31 @@ int child(int argc, char* argv[]) {
     } else if (mode == QLatin1String("bare-pass")) {
         bench::BarePass(storePath).everyFileChanged();
     }
+    // What is held between passes is counted as it stands, not at its peak.
+    const bool allLinks = mode == QLatin1String("all-links");
+    const bool bareAllLinks = mode == QLatin1String("bare-all-links");
+    const bool rest = allLinks || mode == QLatin1String("rest");
+    const bool bareRest = bareAllLinks || mode == QLatin1String("bare-rest");
+    const std::unique_ptr<bench::PassFixture> held = rest ? atRest(storePath) : nullptr;
+    const std::vector<Link> bareHeld = bareRest ? bareAtRest(storePath) : std::vector<Link>();
+    const std::unique_ptr<AllLinksOpen> allLinksOpen =
+        allLinks ? std::make_unique<AllLinksOpen>(*held->db) : nullptr;
+    // The bare list shows the descriptions the bare program holds.
+    QListWidget bareList;
+    if (bareAllLinks) {
+        QStringList entries;
+        entries.reserve(static_cast<qsizetype>(bareHeld.size()));
+        for (const Link& link : bareHeld) {
+            entries << QString::fromStdString(link.desc);
+        }
+        bareList.addItems(entries);
+        bareList.show();
+    }
     QWidget window;
     window.resize(337, 158);
     window.show();
     QCoreApplication::processEvents();
-    std::printf("%.1f\n", bench::peakResidentMiB());
+    std::printf("%.1f\n", rest || bareRest ? bench::residentMiB() : bench::peakResidentMiB());
     return 0;
 }
 
@@ -120,6 +192,15 @@ int main(int argc, char* argv[]) {
                          .arg(bench::withSpread(pass.ours), bench::withSpread(barePass.ours))
                          .arg(pass.ours.median() / barePass.ours.median(), 0, 'f', 2),
                      QStringLiteral("<= +50 MiB"), pass.ours.median() <= 50);
+    const bench::Turns rest = addedMemory(QStringLiteral("rest"), passStore, {}, minimal);
+    const bench::Turns bareRest = addedMemory(QStringLiteral("bare-rest"), passStore, {}, minimal);
+    bench::printRow(QStringLiteral("memory at rest with %1 links").arg(count), rest.ours,
+                    bareRest.ours, QStringLiteral("MiB"), 1.5);
+    const bench::Turns allLinks = addedMemory(QStringLiteral("all-links"), passStore, {}, minimal);
+    const bench::Turns bareAllLinks =
+        addedMemory(QStringLiteral("bare-all-links"), passStore, {}, minimal);
+    bench::printRow(QStringLiteral("memory with All Link's open, %1 links").arg(count),
+                    allLinks.ours, bareAllLinks.ours, QStringLiteral("MiB"), 1.2);
     bench::printNote(QStringLiteral("peak memory, minimal Qt program alone"),
                      QStringLiteral("%1 MiB").arg(bench::withSpread(minimal)),
                      QStringLiteral("reference"), true);

@@ -1,6 +1,8 @@
 // From a click on "View Updates" to the Updates window's first paint with its list filled, on a
-// store of 100,000 logged updates, against a bare query of the two columns into a list in a
-// window of the same size, shown and painted: the list reload's baseline with its window.
+// store of 1,000,000 logged updates, against a bare query of the two columns into a list with
+// uniform item sizes in a window of the same size, shown and painted: the list reload's baseline
+// with its window. Beside it, the longest the window's thread went without reaching its event
+// loop meanwhile, when no frame could be painted.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "platform/forms/FormRegistry.h"
@@ -36,11 +39,28 @@ public:
         QTimer::singleShot(60000, &loop, [] { qFatal("the list never painted full"); });
         QElapsedTimer clock;
         clock.start();
+        // A tick every few milliseconds: the longest time between two is the longest frame gap.
+        qint64 lastTick = 0;
+        m_longestGapMs = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(5);
+        const auto tick = [&] {
+            const qint64 now = clock.nsecsElapsed();
+            m_longestGapMs = std::max(m_longestGapMs, static_cast<double>(now - lastTick) / 1e6);
+            lastTick = now;
+        };
+        QObject::connect(&ticks, &QTimer::timeout, tick);
+        ticks.start();
         start();
         loop.exec();
+        tick();
         m_loop = nullptr;
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
+
+    // The longest gap between two turns of the event loop in the last measure.
+    double longestGapMs() const { return m_longestGapMs; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -56,6 +76,7 @@ protected:
 private:
     int m_entries;
     QEventLoop* m_loop = nullptr;
+    double m_longestGapMs = 0;
 };
 
 // Lets the posted events run, a window's deletion among them.
@@ -76,7 +97,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
 
     QTemporaryDir dir;
     const QString storePath = dir.filePath(QStringLiteral("data.mdb"));
@@ -92,9 +113,12 @@ int main(int argc, char* argv[]) {
     application.installEventFilter(&painted);
     SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
 
+    bench::Samples oursGap;
+    bench::Samples bareGap;
     const auto openUpdates = [&] {
         const double ms =
             painted.measure([&] { button(windows, ui::windows::main, "Command2")->click(); });
+        oursGap.values.push_back(painted.longestGapMs());
         button(windows, ui::windows::updates, "Command3")->click();  // "Back to Main"
         settle(50);
         return ms;
@@ -108,6 +132,7 @@ int main(int argc, char* argv[]) {
             window.show();
             bench::bareReload(bare, *List1);
         });
+        bareGap.values.push_back(painted.longestGapMs());
         window.hide();
         settle(50);
         return ms;
@@ -115,8 +140,14 @@ int main(int argc, char* argv[]) {
 
     openUpdates();  // warms the caches of both
     bareList();
+    oursGap.values.clear();
+    bareGap.values.clear();
     const bench::Turns turns = bench::byTurns(9, openUpdates, bareList);
     bench::printRow(QStringLiteral("open Updates to first full paint, %1").arg(count), turns.ours,
-                    turns.baseline, QStringLiteral("ms"), 1.5);
+                    turns.baseline, QStringLiteral("ms"), 1.1);
+    bench::printNote(QStringLiteral("longest frame gap, Updates filling %1").arg(count),
+                     QStringLiteral("%1 ms; bare list %2 ms")
+                         .arg(bench::withSpread(oursGap), bench::withSpread(bareGap)),
+                     QStringLiteral("<= 100 ms"), oursGap.median() <= 100);
     return 0;
 }

@@ -248,19 +248,38 @@ BareRows bareReload(SQLite::Database& store, QListWidget& list) {
     return rows;
 }
 
+namespace {
+
+// A figure of /proc/self/status in MiB: the high-water mark or what is resident now.
+double statusMiB(const char* key) {
+#ifdef Q_OS_LINUX
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(key)) {
+                return line.mid(static_cast<qsizetype>(qstrlen(key)))
+                           .trimmed()
+                           .split(' ')
+                           .front()
+                           .toDouble() /
+                       1024.0;
+            }
+        }
+    }
+    qFatal("no %s in /proc/self/status", key);
+#else
+    Q_UNUSED(key);
+    return 0;
+#endif
+}
+
+}  // namespace
+
 double peakResidentMiB() {
 #ifdef Q_OS_LINUX
     // The high-water mark of this address space; getrusage's figure would keep the parent's
     // across the start of a program.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-            }
-        }
-    }
-    qFatal("no VmHWM in /proc/self/status");
+    return statusMiB("VmHWM:");
 #elif defined(Q_OS_UNIX)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -268,6 +287,10 @@ double peakResidentMiB() {
 #else
     return 0;
 #endif
+}
+
+double residentMiB() {
+    return statusMiB("VmRSS:");
 }
 
 }  // namespace bench

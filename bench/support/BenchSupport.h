@@ -102,5 +102,7 @@ bool isChild(int argc, char* argv[]);
 // This process's own peak resident memory, in MiB: the high-water mark of its own address
 // space, which a program started from a large one does not inherit.
 double peakResidentMiB();
+// What this process holds resident now, in MiB.
+double residentMiB();
 
 }  // namespace bench
