@@ -4,15 +4,11 @@
 #include <sqlite3.h>
 
 #include <QDebug>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
-#include <exception>
-#include <latch>
 #include <optional>
 #include <string>
 
+#include "platform/AwayFromTheWindows.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -191,34 +187,6 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
     return {alert, damage};
 }
 
-// Runs the work on a thread of Qt's pool and keeps the windows painting until it is done; what
-// it returns or throws comes back here.
-template <typename Work>
-auto awayFromTheWindows(MainWindowControl& window, Work work) -> decltype(work()) {
-    std::optional<decltype(work())> result;
-    std::exception_ptr failure;
-    // The work lives on this stack: it has ended before anything here unwinds, even if the
-    // loop is left early, as when the program quits.
-    std::latch ended(1);
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([&] {
-        try {
-            result = work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        ended.count_down();
-    }));
-    window.keepPainting(loop);
-    ended.wait();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return *std::move(result);
-}
-
 }  // namespace
 
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
@@ -229,7 +197,8 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     state.passRunning = true;
     const auto ended = qScopeGuard([&] { state.passRunning = false; });
     const Outcome outcome =
-        awayFromTheWindows(window, [&] { return logAndRefresh(records, state, system); });
+        platform::awayFromTheWindows([&window](QEventLoop& loop) { window.keepPainting(loop); },
+                                     [&] { return logAndRefresh(records, state, system); });
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);
