@@ -1,0 +1,19 @@
+#pragma once
+
+#include <utility>
+
+#include "platform/AwayFromTheWindows.h"
+#include "platform/forms/HandlerScope.h"
+
+namespace platform::forms {
+
+// Runs a handler's long or waiting step (a store that another program holds, say) off the
+// windows' thread while the windows repaint and input waits for the handler's end; what the
+// step returns or throws comes back to the handler. The step must touch no window.
+template <typename Work>
+auto whileWindowsRepaint(Work work) -> decltype(work()) {
+    return platform::awayFromTheWindows(
+        [](QEventLoop& loop) { HandlerScope::letWindowsRepaint(loop); }, std::move(work));
+}
+
+}  // namespace platform::forms
