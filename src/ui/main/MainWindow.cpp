@@ -11,6 +11,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
@@ -242,9 +243,12 @@ void MainWindow::Command1_Click() {
 
 void MainWindow::Command2_Click() {
     try {
-        Data6.Edit();
-        Data6.setField(store::field::ny, store::flag::noNewUpdates);
-        Data6.Update();
+        // The windows repaint while another program holds the store.
+        platform::forms::whileWindowsRepaint([this] {
+            Data6.Edit();
+            Data6.setField(store::field::ny, store::flag::noNewUpdates);
+            Data6.Update();
+        });
     } catch (const platform::Error& error) {
         Data6.CancelUpdate();
         reportStoreFailure(
