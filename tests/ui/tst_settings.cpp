@@ -494,7 +494,7 @@ void TestSettings::saveReturnsToAFreshMainThatUsesTheNewCodes() {
 }
 
 void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting_data() {
-    QTest::addColumn<QString>("action");  // the main window's "Config", or "Save"
+    QTest::addColumn<QString>("action");  // the main window's "Config", "Save" or "Back to Main"
     QTest::addColumn<bool>("letGo");      // or else held past the store's wait
     QTest::addColumn<QString>("box");     // how the box begins, or none
     QTest::addColumn<QString>("shown");   // the window shown after it
@@ -511,6 +511,12 @@ void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting_data() {
     QTest::newRow("Save, held past the wait")
         << "Save" << false << "The options could not be saved" << kConfig
         << QStringList{"Option1", "Option9", "Option10"} << before;
+    // The main window, loaded afresh, reads the store before it shows.
+    QTest::newRow("Back to Main, let go")
+        << "Back to Main" << true << "" << kMain << QStringList() << before;
+    QTest::newRow("Back to Main, held past the wait")
+        << "Back to Main" << false << "The store could not be read" << kMain << QStringList()
+        << before;
 }
 
 void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting() {
@@ -524,12 +530,14 @@ void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting() {
     program.storeOptions({"3", "2", "1"});
     program.show(kMain);
     QPushButton* pressed = program.control<QPushButton>(kMain, QStringLiteral("Command9"));
-    if (action == QLatin1String("Save")) {
+    if (action != QLatin1String("Config")) {
         pressed->click();
         program.clickOption(QStringLiteral("Option1"));
-        pressed = program.button(QStringLiteral("Command1"));
+        pressed = program.button(
+            QLatin1String(action == QLatin1String("Save") ? "Command1" : "Command2"));
     }
-    // Another window stays on screen: the settings window shows only once it has read.
+    // Another window stays on screen: neither the settings window nor the main window shows
+    // before it has read.
     QWidget onScreen;
     onScreen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&onScreen));
