@@ -3,7 +3,8 @@
 // when each paint comes. Passes over 100,000 and 1,000,000 links with nothing changed and with
 // every file changed, and one that waits 3 s for a store another program holds; beside them,
 // the same window at rest, alone and while another program holds the store (its write lock,
-// its exclusive lock) or commits a large write.
+// its exclusive lock) or commits a large write; and an operator's action that must wait for a
+// held store, the settings' "Save", with the settings window watched.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
@@ -121,6 +122,33 @@ void largeWrite(const QString& storePath) {
         ") INSERT INTO other_rows SELECT i, printf('row %08d of another program', i) FROM n");
 }
 
+// The settings' "Save" while another program holds the store 1 s with its exclusive lock: the
+// settings window repaints while "Save" waits, then the main window comes back, loaded afresh.
+void saveWhileHeld(platform::forms::FormRegistry& windows, const QString& storePath, int count,
+                   int runs) {
+    bench::Samples gaps;
+    for (int run = 0; run < runs; ++run) {
+        windows.loaded(ui::windows::main)
+            ->findChild<QPushButton*>(QStringLiteral("Command9"))  // "Config"
+            ->click();
+        QWidget* config = windows.loaded(ui::windows::config);
+        FrameWatch watch(config);
+        settle(200);
+        auto* save = config->findChild<QPushButton*>(QStringLiteral("Command1"));
+        gaps.values.push_back(watch.longestGap([&] {
+            std::thread holder = holdTheStore(storePath, "EXCLUSIVE", std::chrono::seconds(1));
+            save->click();
+            holder.join();
+        }));
+        settle(1500);  // the first pass of the main window loaded afresh has run
+    }
+    bench::printNote(QStringLiteral("longest gap between frames, the settings' \"Save\" while "
+                                    "another program holds the store 1 s (BEGIN EXCLUSIVE), N = %1")
+                         .arg(count),
+                     QStringLiteral("%1 ms").arg(bench::withSpread(gaps)),
+                     QStringLiteral("<= %1 ms").arg(kGoalMs), gaps.most() <= kGoalMs);
+}
+
 void measure(int count, int runs) {
     QTemporaryDir dir;
     if (!bench::roomForFiles(dir.path(), count)) {
@@ -199,6 +227,7 @@ void measure(int count, int runs) {
                              .arg(atRest, 0, 'f', 1),
                          QStringLiteral("<= %1 ms").arg(kGoalMs), gaps.most() <= kGoalMs);
     }
+    saveWhileHeld(windows, storePath, count, runs);
 }
 
 }  // namespace

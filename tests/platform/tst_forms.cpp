@@ -19,6 +19,7 @@
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/desktop/DesktopSystem.h"
 #include "support/FakeSystem.h"
 #include "support/QueuedInput.h"
@@ -249,6 +250,8 @@ private slots:
     void nothingActsWhileAHandlerWaits_data();
     void nothingActsWhileAHandlerWaits();
     void pressWhileRepaintingOutsideAnyHandlerRunsAtOnce();
+    void stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler();
+    void windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded();
 };
 
 void TestForms::twipsBecomePixels_data() {
@@ -857,6 +860,41 @@ void TestForms::pressWhileRepaintingOutsideAnyHandlerRunsAtOnce() {
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
     platform::forms::HandlerScope::letWindowsRepaint(loop);
     QCOMPARE(log, QStringList{"Command1"});
+}
+
+void TestForms::stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler() {
+    Windows windows;
+    QStringList log;
+    KeysForm form(windows.registry, windows.system, log);
+    form.Timer1.setInterval(Timer::kAsSoonAsPossibleMs);
+    QTRY_VERIFY(form.ticks > 0);
+    // The step works on what the window's ticks touch, so that none may come meanwhile.
+    // Outside any handler, as a window's load at the program's start.
+    form.Timer1.rearm();
+    const int before = form.ticks;
+    platform::forms::whileWindowsRepaint([] { QThread::msleep(100); });
+    QCOMPARE(form.ticks, before);
+    // The tick owed comes afterwards, once.
+    const int after = form.ticks;
+    QTRY_COMPARE(form.ticks, after + 1);
+    QTest::qWait(30);
+    QCOMPARE(form.ticks, after + 1);
+}
+
+void TestForms::windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded() {
+    Windows windows;
+    QPointer<Form> main = windows.registry.show(kMain);
+    Form* viewer = windows.registry.load(QStringLiteral("viewer"));
+    bool aliveAfterTheRepaint = false;
+    // As the main window's "Config": it unloads itself, then the next window's load repaints.
+    viewer->runHandler(QStringLiteral("Next"), [&] {
+        windows.registry.unload(main);
+        repaintFor(50);
+        aliveAfterTheRepaint = !main.isNull();
+    });
+    QVERIFY(aliveAfterTheRepaint);
+    flushDeletes();
+    QVERIFY(main.isNull());
 }
 
 QTEST_MAIN(TestForms)

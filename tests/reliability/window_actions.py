@@ -1,8 +1,8 @@
-"""The list windows' actions while another program works on the store: the real program, used
+"""The windows' actions while another program works on the store: the real program, used
 through its windows as a screen reader's user would, while another process holds the store past
 the program's wait, or the sqlite3 tool deletes the chosen record and appends one that takes its
-row id. The window says what happened in one box and changes nothing in the store; once the
-store is free, the same action goes through.
+row id. The window answers while it waits, says what happened in one box and changes nothing in
+the store; once the store is free, the same action goes through.
 """
 import shutil
 import sqlite3
@@ -14,6 +14,9 @@ from screen_reader import Reader, Unavailable, session_bus
 
 LINK_MENU = "Link Menu"
 UPDATES = "Updates"
+CONFIG = "Config Morvick Viewer V3.0"
+# The main window's button that opens each window; the main window itself needs none.
+OPENERS = {LINK_MENU: "Links Menu", UPDATES: "View Updates", CONFIG: "Config", TITLE: None}
 # The program waits this long for a store that another program holds.
 WAIT = 5.0
 BUSY = "The store is busy: another program has held it for longer than the program waits"
@@ -45,8 +48,9 @@ class Session:
         self.list = "All Links" if window == LINK_MENU else window
         try:
             self.reader.ask("wait_window", window=TITLE, seconds=20)
-            self.reader.ask("press", window=TITLE, name="Links Menu" if window == LINK_MENU else "View Updates")
-            self.reader.ask("wait_window", window=window)
+            if OPENERS[window]:
+                self.reader.ask("press", window=TITLE, name=OPENERS[window])
+                self.reader.ask("wait_window", window=window)
         except Exception:
             self.kill()
             raise
@@ -85,6 +89,19 @@ class Session:
             began = time.monotonic()
             self.answer("Yes")
         return began
+
+    def answers_while_waiting(self, began, name):
+        """While the action waits for the store, the window answers a question about one of its
+        controls at once, rather than once the wait has ended. `began`: the press, or the answer
+        to the action's question, from which the wait began."""
+        asked = time.monotonic()
+        enabled = self.enabled(name)
+        answered = time.monotonic() - began
+        self.row.note("asked %.1f s into the wait, the window answered %.2f s later"
+                      % (asked - began, answered - (asked - began)))
+        self.row.expect(answered < 1.0, "the window answered only %.1f s into the wait: it stopped "
+                                        "while it waited for the store" % answered)
+        return enabled
 
     def told(self, began, words, seconds=WAIT + 10):
         """The one box the action gave: says the words, and goes with OK."""
@@ -142,6 +159,7 @@ def held_past_the_wait(row, executable, address, window, action):
                 session.reader.ask("type", window=window, name="Edit :", text="Typed while held")
             holder = StoreHolder(box, "updates")
             began = session.press_and_confirm(action)
+            session.answers_while_waiting(began, "Back to Main")
             waited = session.told(began, BUSY)
             if waited is not None:
                 row.expect(waited >= WAIT - 0.5, "the box came after %.1f s, before the wait ended" % waited)
@@ -204,6 +222,56 @@ def row_id_taken_again(row, executable, address, window, action):
         row.equal(box.integrity(), "ok", "integrity")
 
 
+# The operator's actions that write one record of their own, what their box says when the store
+# stays held, and what they store once it is free.
+OWN_RECORD_ACTIONS = {
+    "Save": (CONFIG, "The options could not be saved", "SELECT SE FROM ops", " 3", "3"),
+    "View Updates": (TITLE, "The store could not be written, so the updates are still marked new",
+                     "SELECT ny FROM temp", "2", "1"),
+}
+
+
+def own_record_held_past_the_wait(row, executable, address, action):
+    """The settings' "Save" or the main window's "View Updates" while another program holds the
+    store: the window answers during the wait, one box after it, nothing stored and the window
+    still there; once the store is free the same press stores and leaves."""
+    window, words, read, stored, saved = OWN_RECORD_ACTIONS[action]
+    with Sandbox("own") as box:
+        store_of_three(box)
+        db = sqlite3.connect(box.store, isolation_level=None)
+        try:
+            # A code with a blank before it, which "Save" writes back as the plain number.
+            db.execute("UPDATE ops SET SE = ' 3'")
+            db.execute("UPDATE temp SET ny = '2'")
+        finally:
+            db.close()
+        session = Session(row, executable, box, address, window)
+        holder = None
+        try:
+            holder = StoreHolder(box, "updates")
+            session.press(action)
+            began = time.monotonic()
+            session.answers_while_waiting(began, "Exit" if window == TITLE else "Back to Main")
+            waited = session.told(began, words)
+            if waited is not None:
+                row.expect(waited >= WAIT - 0.5, "the box came after %.1f s, before the wait ended" % waited)
+            row.equal(box.scalar(read), stored, "the store while held")
+            row.expect(session.enabled("Exit" if window == TITLE else "Back to Main"),
+                       "the window is not there to be used")
+            holder.release()
+            row.note("the other program let the store go; %r pressed again" % action)
+            session.press(action)
+            session.reader.ask("wait_window", window=UPDATES if window == TITLE else TITLE)
+            row.equal(session.box(1.0), None, "a box after the store was free")
+            row.equal(box.scalar(read), saved, "the store afterwards")
+            session.finish()
+        finally:
+            if holder:
+                holder.release()
+            session.kill()
+        row.equal(box.integrity(), "ok", "integrity")
+
+
 def run(program, table):
     if not shutil.which("sqlite3"):
         raise Skip("there is no sqlite3 tool")
@@ -212,6 +280,9 @@ def run(program, table):
             for window, action in ((LINK_MENU, "Delete Link"), (LINK_MENU, "OK"), (UPDATES, "Remove it")):
                 table.run("%s, %r while another program holds the store past the wait" % (window, action),
                           held_past_the_wait, program, address, window, action)
+            for action in OWN_RECORD_ACTIONS:
+                table.run("%r while another program holds the store past the wait" % action,
+                          own_record_held_past_the_wait, program, address, action)
             for window, action in ((LINK_MENU, "Delete Link"), (LINK_MENU, "OK"), (UPDATES, "Remove it")):
                 table.run("%s, %r on a row id another program took again since the list" % (window, action),
                           row_id_taken_again, program, address, window, action)

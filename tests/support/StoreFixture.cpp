@@ -64,7 +64,11 @@ void StoreFixture::byAnotherProgram(const QString& sql) const {
 }
 
 void StoreFixture::waitBriefly() {
-    sqlite3_busy_timeout(m_db->handle().getHandle(), 20);
+    waitAtMost(20);
+}
+
+void StoreFixture::waitAtMost(int milliseconds) {
+    sqlite3_busy_timeout(m_db->handle().getHandle(), milliseconds);
 }
 
 std::vector<Row> StoreFixture::rows(const QString& table, const QStringList& fields) {

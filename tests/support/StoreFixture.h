@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/Database.h"
@@ -36,6 +39,8 @@ public:
     // Makes the program give up on a store held by another program after a few milliseconds
     // instead of its usual wait, so that a test of it runs quickly.
     void waitBriefly();
+    // The same, after the given time: long enough to see what the windows do while they wait.
+    void waitAtMost(int milliseconds);
     std::vector<Row> rows(const QString& table, const QStringList& fields);
     QString single(const QString& table, const QString& field);
 
@@ -60,6 +65,21 @@ public:
 
 private:
     std::unique_ptr<SQLite::Database> m_other;
+};
+
+// Another program's hold on the whole store, let go after the given time by a timer of the
+// windows' thread: only a thread that goes on handling events meanwhile lets it go in time.
+class HoldLetGoLater {
+public:
+    HoldLetGoLater(const QString& storeFile, int milliseconds)
+        : m_holder(std::in_place, storeFile) {
+        QTimer::singleShot(milliseconds, &m_timers, [this] { m_holder.reset(); });
+    }
+    bool isHeld() const { return m_holder.has_value(); }
+
+private:
+    QObject m_timers;
+    std::optional<StoreHolder> m_holder;
 };
 
 }  // namespace testsupport

@@ -22,7 +22,9 @@
 #include "platform/forms/Volumes.h"
 #include "store/NumericValue.h"
 #include "support/ProgramFixture.h"
+#include "support/RepaintWatcher.h"
 #include "ui/Pictures.h"
+#include "ui/links/LinkMenuWindow.h"
 #include "ui/main/MainWindow.h"
 
 using platform::forms::DriveList;
@@ -31,6 +33,7 @@ using platform::forms::FolderList;
 using platform::forms::Form;
 using platform::forms::ListBox;
 using platform::forms::twipsRect;
+using testsupport::RepaintWatcher;
 using testsupport::Row;
 
 namespace {
@@ -108,6 +111,13 @@ struct LinkMenu {
     }
     std::vector<Row> storedLinks() {
         return program.store.rows(QStringLiteral("link"), kLinkFields);
+    }
+    QStringList storedDescs() {
+        QStringList descs;
+        for (const Row& link : storedLinks()) {
+            descs << link[0];
+        }
+        return descs;
     }
 
     // Makes a link to a file of the folder list's folder, as the operator does.
@@ -233,6 +243,11 @@ void act(LinkMenu& menu, const QString& step) {
         menu.press(rest);
     } else if (verb == QLatin1String("tick")) {
         menu.program.tick(kLinkMenu, QStringLiteral("Timer1"));
+    } else if (verb == QLatin1String("pending")) {
+        // The list is to be loaded at the next tick, as after the window's load.
+        static_cast<ui::LinkMenuWindow*>(menu.window())->ListPending = 1;
+    } else if (verb == QLatin1String("elsewhere")) {
+        menu.program.store.byAnotherProgram(rest);
     } else {
         menu.press(step);
     }
@@ -260,6 +275,8 @@ private slots:
     void othersChangeBeforeAnAction_data();
     void othersChangeBeforeAnAction();
     void listFollowsTheStoreAtEachReload();
+    void actionsWaitForAHeldStoreWithTheWindowPainting_data();
+    void actionsWaitForAHeldStoreWithTheWindowPainting();
     void clickOnALinkChangedElsewhere_data();
     void clickOnALinkChangedElsewhere();
     void deleteAsksAndOnlyYesDeletes();
@@ -747,11 +764,7 @@ void TestLinkMenu::othersChangeBeforeAnAction() {
     }
     QCOMPARE(boxes, prompt.isEmpty() ? QStringList() : QStringList{prompt});
     QCOMPARE(menu.entries(), entries);
-    QStringList descs;
-    for (const Row& link : menu.storedLinks()) {
-        descs << link[0];
-    }
-    QCOMPARE(descs, stored);
+    QCOMPARE(menu.storedDescs(), stored);
     QCOMPARE(look(menu), state(expected));
     if (action == QLatin1String("OK") && !prompt.isEmpty()) {
         QCOMPARE(menu.text(QStringLiteral("Text7")), QStringLiteral("typed"));
@@ -1210,6 +1223,100 @@ void TestLinkMenu::fallbackThatFailsTooLeavesTheListsWhereTheyWere() {
     // The window is still usable.
     menu.press(QStringLiteral("Back"));
     QCOMPARE(look(menu), state(kListing));
+}
+
+void TestLinkMenu::actionsWaitForAHeldStoreWithTheWindowPainting_data() {
+    QTest::addColumn<QStringList>("before");  // with the store free
+    QTest::addColumn<QString>("action");      // while another program holds it
+    QTest::addColumn<QStringList>("after");   // with the store free again
+    QTest::addColumn<bool>("letGo");          // or else held past the store's wait
+    QTest::addColumn<QString>("box");         // how the box begins, or none
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("editBox");
+    const QStringList all = {"Link 1", "Link 2", "Link 3"};
+    const QStringList firstGone = {"Link 2", "Link 3"};
+    const QStringList lastGone = {"Link 1", "Link 2"};
+    const QStringList chosen = {"tick", "link 2"};
+    struct Outcome {
+        QString box;
+        QStringList entries;
+        QStringList stored;
+        QString editBox;
+    };
+    const auto rows = [](const char* name, const QStringList& before, const QString& action,
+                         const QStringList& after, const Outcome& letGo, const Outcome& busy) {
+        QTest::addRow("%s, let go", name) << before << action << after << true << letGo.box
+                                          << letGo.entries << letGo.stored << letGo.editBox;
+        QTest::addRow("%s, held past the wait", name)
+            << before << action << after << false << busy.box << busy.entries << busy.stored
+            << busy.editBox;
+    };
+    // Another program's delete shows once the list is loaded; a load that could not read the
+    // store leaves the list as it was.
+    rows("loading the list", {"tick", "elsewhere DELETE FROM link WHERE rowid = 1", "pending"},
+         "tick", {}, {"", firstGone, firstGone, ""}, {"", all, firstGone, ""});
+    // A choice that could not look at the link chooses none: the delete after it does nothing.
+    rows("choosing a link", {"tick"}, "link 2", {"yes Delete Link"}, {"", lastGone, lastGone, ""},
+         {"No link is chosen, so none was deleted.", all, all, ""});
+    rows("Edit Link", chosen, "Edit Link", {}, {"", all, all, "Link 3"},
+         {"\"Edit Link\" failed.", all, all, ""});
+    const QStringList typed = {"Link 1", "Link 2", "typed"};
+    rows("OK", {"tick", "link 2", "Edit Link", "edit typed"}, "OK", {}, {"", typed, typed, "typed"},
+         {busyText(QStringLiteral("your text was not saved; it is kept in the edit box")), all, all,
+          "typed"});
+    rows("Delete Link", chosen, "yes Delete Link", {}, {"", lastGone, lastGone, ""},
+         {busyText(QStringLiteral("it was not deleted")), all, all, ""});
+    const QStringList made = {"Link 1", "Link 2", "Link 3", "MINE"};
+    rows("Make new Link", {"tick", "Make a new link", "file news.txt", "type MINE"},
+         "Make new Link", {"tick"}, {"", made, made, ""},
+         {"Saving the new link failed.", all, all, ""});
+}
+
+void TestLinkMenu::actionsWaitForAHeldStoreWithTheWindowPainting() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, action);
+    QFETCH(QStringList, after);
+    QFETCH(bool, letGo);
+    QFETCH(QString, box);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, editBox);
+    LinkMenu menu;
+    Form* window = menu.program.show(kLinkMenu);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const QString& step : std::as_const(before)) {
+        act(menu, step);
+    }
+    QVERIFY(menu.program.system.messages.isEmpty());
+    const QString storeFile = menu.program.store.storeFile();
+    {
+        RepaintWatcher watcher(window);
+        if (letGo) {
+            const testsupport::HoldLetGoLater hold(storeFile, 300);
+            act(menu, action);
+            // The action waited for the store, and events went on meanwhile.
+            QVERIFY(!hold.isHeld());
+        } else {
+            menu.program.store.waitAtMost(300);
+            const testsupport::StoreHolder hold(storeFile);
+            act(menu, action);
+        }
+        QVERIFY2(watcher.paints >= 10, qPrintable(QString::number(watcher.paints)));
+    }
+    for (const QString& step : std::as_const(after)) {
+        act(menu, step);
+    }
+    QStringList boxes;
+    for (const auto& message : std::as_const(menu.program.system.messages)) {
+        if (message.prompt != QLatin1String("Are you sure ?")) {
+            boxes << message.prompt.left(box.size());
+        }
+    }
+    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(menu.entries(), entries);
+    QCOMPARE(menu.storedDescs(), stored);
+    QCOMPARE(menu.text(QStringLiteral("Text7")), editBox);
 }
 
 QTEST_MAIN(TestLinkMenu)

@@ -14,6 +14,7 @@
 #include "support/FakeSystem.h"
 #include "support/ProgramFixture.h"
 #include "support/QueuedInput.h"
+#include "support/RepaintWatcher.h"
 #include "support/StoreFixture.h"
 #include "ui/WindowNames.h"
 #include "ui/main/DesktopAnswers.h"
@@ -23,6 +24,7 @@ using platform::forms::Form;
 using platform::forms::FormRegistry;
 using platform::forms::Timer;
 using platform::forms::twipsRect;
+using testsupport::RepaintWatcher;
 using testsupport::StoreFixture;
 using ui::MainWindow;
 
@@ -82,30 +84,6 @@ void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Asks a window to repaint every few milliseconds, as a window moved across it would, and
-// counts the paints that came.
-class RepaintWatcher : public QObject {
-public:
-    explicit RepaintWatcher(QWidget* window) : m_window(window) {
-        window->installEventFilter(this);
-        connect(&m_asking, &QTimer::timeout, window, [window] { window->update(); });
-        m_asking.start(5);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    QTimer m_asking;
-};
-
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -137,6 +115,8 @@ private slots:
     void attentionOnlyWhileNoWindowIsActive();
     void trayFollowsTheFlag();
     void blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore();
+    void viewUpdatesWaitsForAHeldStoreWithTheWindowPainting_data();
+    void viewUpdatesWaitsForAHeldStoreWithTheWindowPainting();
     void desktopViewUpdatesFromEveryWindow_data();
     void desktopViewUpdatesFromEveryWindow();
     void desktopViewUpdatesInsideAHandlerOnlyShows();
@@ -654,6 +634,49 @@ void TestMainWindow::blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore() {
     program.tick(QStringLiteral("Timer4"));
     QVERIFY(!program.system.updatesWaiting);
     QCOMPARE(viewUpdates->text(), QStringLiteral("New Updates"));
+}
+
+void TestMainWindow::viewUpdatesWaitsForAHeldStoreWithTheWindowPainting_data() {
+    QTest::addColumn<bool>("letGo");  // or else held past the store's wait
+    QTest::newRow("let go") << true;
+    QTest::newRow("held past the wait") << false;
+}
+
+void TestMainWindow::viewUpdatesWaitsForAHeldStoreWithTheWindowPainting() {
+    QFETCH(bool, letGo);
+    Program program(true);
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
+    MainWindow* main = program.start();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    {
+        RepaintWatcher watcher(main);
+        if (letGo) {
+            const testsupport::HoldLetGoLater hold(program.store.storeFile(), 300);
+            program.button(QStringLiteral("Command2"))->click();
+            QVERIFY(!hold.isHeld());
+        } else {
+            program.store.waitAtMost(300);
+            const testsupport::StoreHolder hold(program.store.storeFile());
+            program.button(QStringLiteral("Command2"))->click();
+        }
+        QVERIFY2(watcher.paints >= 10, qPrintable(QString::number(watcher.paints)));
+    }
+    if (letGo) {
+        QVERIFY(program.system.messages.isEmpty());
+        QCOMPARE(program.ny(), QStringLiteral("1"));
+        QVERIFY(!program.mainShownAtProbeLoad);
+        QVERIFY(program.windows.loaded(ui::windows::updates)->isVisible());
+    } else {
+        // Still marked new, and said so; the main window stays.
+        QCOMPARE(program.system.messages.size(), 1);
+        QVERIFY2(program.system.messages.front().prompt.startsWith(
+                     QStringLiteral("The store could not be written, so the updates are still "
+                                    "marked new.")),
+                 qPrintable(program.system.messages.front().prompt));
+        QCOMPARE(program.ny(), QStringLiteral("2"));
+        QVERIFY(main->isVisible());
+        QVERIFY(!program.windows.isLoaded(ui::windows::updates));
+    }
 }
 
 void TestMainWindow::desktopViewUpdatesFromEveryWindow_data() {

@@ -9,6 +9,7 @@
 
 #include "platform/forms/Geometry.h"
 #include "support/ProgramFixture.h"
+#include "support/RepaintWatcher.h"
 #include "support/ScreenReader.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
@@ -16,6 +17,7 @@
 using platform::forms::Form;
 using platform::forms::twipsRect;
 using testsupport::ProgramFixture;
+using testsupport::RepaintWatcher;
 
 namespace {
 
@@ -78,6 +80,8 @@ private slots:
     void saveThatCannotWriteKeepsTheWindow_data();
     void saveThatCannotWriteKeepsTheWindow();
     void saveReturnsToAFreshMainThatUsesTheNewCodes();
+    void actionsWaitForAHeldStoreWithTheWindowsPainting_data();
+    void actionsWaitForAHeldStoreWithTheWindowsPainting();
 };
 
 void TestSettings::windowAsLoaded() {
@@ -487,6 +491,79 @@ void TestSettings::saveReturnsToAFreshMainThatUsesTheNewCodes() {
     program.store.makeFile(QStringLiteral("news.txt"), 2);
     program.tick(kMain, QStringLiteral("Timer3"));
     QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 2u);
+}
+
+void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting_data() {
+    QTest::addColumn<QString>("action");  // the main window's "Config", "Save" or "Back to Main"
+    QTest::addColumn<bool>("letGo");      // or else held past the store's wait
+    QTest::addColumn<QString>("box");     // how the box begins, or none
+    QTest::addColumn<QString>("shown");   // the window shown after it
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList asStored = {"Option3", "Option9", "Option10"};
+    const QStringList asDesigned = {"Option6", "Option8", "Option10"};
+    const QStringList before = {"3", "2", "1"};
+    QTest::newRow("first read, let go") << "Config" << true << "" << kConfig << asStored << before;
+    QTest::newRow("first read, held past the wait")
+        << "Config" << false << "The store could not be read" << kConfig << asDesigned << before;
+    QTest::newRow("Save, let go") << "Save" << true << "" << kMain << QStringList()
+                                  << QStringList{"1", "2", "1"};
+    QTest::newRow("Save, held past the wait")
+        << "Save" << false << "The options could not be saved" << kConfig
+        << QStringList{"Option1", "Option9", "Option10"} << before;
+    // The main window, loaded afresh, reads the store before it shows.
+    QTest::newRow("Back to Main, let go")
+        << "Back to Main" << true << "" << kMain << QStringList() << before;
+    QTest::newRow("Back to Main, held past the wait")
+        << "Back to Main" << false << "The store could not be read" << kMain << QStringList()
+        << before;
+}
+
+void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting() {
+    QFETCH(QString, action);
+    QFETCH(bool, letGo);
+    QFETCH(QString, box);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, stored);
+    Program program;
+    program.storeOptions({"3", "2", "1"});
+    program.show(kMain);
+    QPushButton* pressed = program.control<QPushButton>(kMain, QStringLiteral("Command9"));
+    if (action != QLatin1String("Config")) {
+        pressed->click();
+        program.clickOption(QStringLiteral("Option1"));
+        pressed = program.button(
+            QLatin1String(action == QLatin1String("Save") ? "Command1" : "Command2"));
+    }
+    // Another window stays on screen: neither the settings window nor the main window shows
+    // before it has read.
+    QWidget onScreen;
+    onScreen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&onScreen));
+    {
+        RepaintWatcher watcher(&onScreen);
+        if (letGo) {
+            const testsupport::HoldLetGoLater hold(program.store.storeFile(), 300);
+            pressed->click();
+            QVERIFY(!hold.isHeld());
+        } else {
+            program.store.waitAtMost(300);
+            const testsupport::StoreHolder hold(program.store.storeFile());
+            pressed->click();
+        }
+        QVERIFY2(watcher.paints >= 10, qPrintable(QString::number(watcher.paints)));
+    }
+    QStringList boxes;
+    for (const auto& message : std::as_const(program.system.messages)) {
+        boxes << message.prompt.left(box.size());
+    }
+    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    QVERIFY(program.loaded(shown) != nullptr && program.loaded(shown)->isVisible());
+    if (shown == kConfig) {
+        QCOMPARE(program.selected(), selected);
+    }
+    QCOMPARE(program.storedOptions(), stored);
 }
 
 QTEST_MAIN(TestSettings)

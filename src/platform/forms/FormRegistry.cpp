@@ -79,7 +79,7 @@ void FormRegistry::unload(Form* form) {
     }
     form->runUnload();
     m_loaded.remove(form->objectName());
-    form->deleteLater();
+    HandlerScope::deleteLaterWhenHandlersEnd(form);
     // Checked once the handler has run on: a BackToMain unloads one window before it shows the
     // next.
     QTimer::singleShot(0, this, [this] {

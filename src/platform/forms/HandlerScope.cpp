@@ -54,6 +54,12 @@ std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& stepsAfterHand
     return steps;
 }
 
+// Objects to let go once the handlers have ended.
+std::vector<QPointer<QObject>>& deletesAfterHandlers() {
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
+}
+
 void runStepsAfterHandlers() {
     // From the event loop: the handler that asked has returned all the way by then.
     for (auto& [context, steps] : std::exchange(stepsAfterHandlers(), {})) {
@@ -91,6 +97,11 @@ HandlerScope::~HandlerScope() {
     }
     Timer::handlersEnded();
     releaseHeldInput();
+    for (const QPointer<QObject>& object : std::exchange(deletesAfterHandlers(), {})) {
+        if (object) {
+            object->deleteLater();
+        }
+    }
     runStepsAfterHandlers();
 }
 
@@ -105,6 +116,14 @@ void HandlerScope::whenHandlersEnd(QObject* context, std::function<void()> steps
         return;
     }
     stepsAfterHandlers().emplace_back(context, std::move(steps));
+}
+
+void HandlerScope::deleteLaterWhenHandlersEnd(QObject* object) {
+    if (!active()) {
+        object->deleteLater();
+        return;
+    }
+    deletesAfterHandlers().emplace_back(object);
 }
 
 void HandlerScope::letWindowsRepaint(QEventLoop& loop) {

@@ -28,6 +28,9 @@ public:
     // Runs the steps now when no handler runs, else once the outermost handler has ended; not
     // at all when the context has gone by then.
     static void whenHandlersEnd(QObject* context, std::function<void()> steps);
+    // Lets the object go once the outermost handler has ended: a loop that a handler runs to
+    // let the windows repaint must not destroy it under the handlers still running.
+    static void deleteLaterWhenHandlersEnd(QObject* object);
 
     // Runs the loop until it is quit, in the middle of a long handler, letting the windows
     // repaint and nothing else of the program run: the window system's events but input are

@@ -8,6 +8,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/ReloadList.h"
 #include "store/Schema.h"
@@ -15,6 +16,7 @@
 #include "ui/ChangedElsewhere.h"
 #include "ui/ListWidgetBox.h"
 #include "ui/Pictures.h"
+#include "ui/StoreSteps.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowParts.h"
 #include "ui/links/LinkMenuParts.h"
@@ -40,7 +42,7 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
       Data1(db, store::table::link),
       m_picked(store::field::Desc, store::field::path) {
     setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
-    addRecordset(Data1);
+    addRecordsetHook({[this] { openWhileWindowsRepaint(Data1); }, [this] { Data1.close(); }});
     buildListPage();
     m_picker = std::make_unique<NewLinkPicker>(
         *this, Data1, twipsRect(0, 0, kWidthTwips, kHeightTwips), [this](bool linkAdded) {
@@ -109,8 +111,15 @@ void LinkMenuWindow::Form_Unload() {
 }
 
 void LinkMenuWindow::reloadList() {
+    // Read away from the windows, which repaint while another program holds the store; the
+    // list is filled once every entry has been read.
+    KeptEntries entries;
+    platform::forms::whileWindowsRepaint([this, &entries] {
+        store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath,
+                          entries);
+    });
     ListWidgetBox box(*List1);
-    store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath, box);
+    entries.showIn(box);
     // The rebuilt list has no link chosen.
     m_picked.forget();
 }
@@ -148,8 +157,10 @@ void LinkMenuWindow::List1_Click() {
             Text1->setText(LinkPath.at(k + 1));
             Command1->setEnabled(true);
             Command2->setEnabled(true);
-            const store::Since since =
-                m_picked.show(Data1, k, LinkDesc.at(k + 1), LinkPath.at(k + 1));
+            const QString desc = LinkDesc.at(k + 1);
+            const QString path = LinkPath.at(k + 1);
+            const store::Since since = platform::forms::whileWindowsRepaint(
+                [this, k, &desc, &path] { return m_picked.show(Data1, k, desc, path); });
             if (since != store::Since::AsShown) {
                 showStoredList(since, QStringLiteral("it was not chosen"));
             }
@@ -167,7 +178,8 @@ void LinkMenuWindow::Command2_Click() {
     Label2->hide();
     Label4->show();
     Text7->show();
-    Text7->setText(Data1.field(store::field::Desc));
+    Text7->setText(
+        platform::forms::whileWindowsRepaint([this] { return Data1.field(store::field::Desc); }));
     // Typed keys go to the description, not to the list's search.
     Text7->setFocus();
 }
@@ -185,11 +197,12 @@ void LinkMenuWindow::Command5_Click() {
         .notDoneStale = kept,
         .notDoneBusy = kept,
     };
+    const QString typed = Text7->text();
     const bool saved = changeShownRecord(
         *this, Data1, m_picked, texts,
-        [this] {
+        [this, &typed] {
             Data1.Edit();
-            Data1.setField(store::field::Desc, Text7->text());
+            Data1.setField(store::field::Desc, typed);
             Data1.Update();
         },
         [this](store::Since since, const QString& notDone) { showStoredList(since, notDone); });

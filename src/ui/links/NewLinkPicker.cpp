@@ -17,6 +17,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Volumes.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
@@ -201,7 +202,8 @@ QString NewLinkPicker::chosenFilePath() {
 
 void NewLinkPicker::saveNewLink() {
     try {
-        Data1.Update();
+        // The windows repaint while another program holds the store.
+        platform::forms::whileWindowsRepaint([this] { Data1.Update(); });
     } catch (const platform::Error& error) {
         // Dropped, so that no later save of this record set writes it.
         Data1.CancelUpdate();

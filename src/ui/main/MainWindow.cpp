@@ -11,11 +11,13 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
 #include "ui/Credits.h"
 #include "ui/Pictures.h"
+#include "ui/StoreSteps.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowParts.h"
 #include "ui/main/DesktopAnswers.h"
@@ -105,7 +107,17 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
       Data6(db, store::table::temp) {
     setUpWindow(kTitle, 5055, 2370, programIcon(), Background::LightGrey);
     for (platform::db::Recordset* records : {&Data3, &Data4, &Data5, &Data6}) {
-        addRecordset(*records);
+        // A load that comes back from another window waits for a held store with the windows
+        // repainting. At the program's start no window is on the screen yet, and the start is
+        // quicker without the hop to the pool.
+        addRecordsetHook({[records] {
+                              if (platform::forms::HandlerScope::active()) {
+                                  openWhileWindowsRepaint(*records);
+                              } else {
+                                  records->open();
+                              }
+                          },
+                          [records] { records->close(); }});
     }
 
     Frame1 = new QFrame(this);
@@ -242,9 +254,12 @@ void MainWindow::Command1_Click() {
 
 void MainWindow::Command2_Click() {
     try {
-        Data6.Edit();
-        Data6.setField(store::field::ny, store::flag::noNewUpdates);
-        Data6.Update();
+        // The windows repaint while another program holds the store.
+        platform::forms::whileWindowsRepaint([this] {
+            Data6.Edit();
+            Data6.setField(store::field::ny, store::flag::noNewUpdates);
+            Data6.Update();
+        });
     } catch (const platform::Error& error) {
         Data6.CancelUpdate();
         reportStoreFailure(

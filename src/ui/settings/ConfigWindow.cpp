@@ -3,15 +3,19 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <array>
+#include <optional>
 
 #include "platform/Error.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/OptionButton.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
 #include "ui/Pictures.h"
+#include "ui/StoreSteps.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowParts.h"
 
@@ -90,7 +94,7 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     Data1Caption->hide();
     Data1.onReposition = [this] { Data1_Reposition(); };
     Data1.onValidate = [this] { Data1_Validate(); };
-    addRecordset(Data1);
+    addRecordsetHook({[this] { openWhileWindowsRepaint(Data1); }, [this] { Data1.close(); }});
 }
 
 QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, int left, int width) {
@@ -135,13 +139,28 @@ void ConfigWindow::Form_Unload() {
 
 void ConfigWindow::Data1_Reposition() {
     using store::numericValue;
+    // The fields are read away from the windows, which repaint while another program holds the
+    // store; a field that cannot be read stays unread, and its code as it was.
+    std::array<std::optional<QString>, 3> read;
+    platform::forms::whileWindowsRepaint([this, &read] {
+        Form::ignoringErrors({
+            [this, &read] { read[0] = Data1.field(store::field::SE); },
+            [this, &read] { read[1] = Data1.field(store::field::pou); },
+            [this, &read] { read[2] = Data1.field(store::field::bou); },
+        });
+    });
+    const auto take = [](const std::optional<QString>& text, double& code) {
+        if (text) {
+            code = numericValue(*text);
+        }
+    };
     Form::ignoringErrors({
         [this] {
             Data1Caption->setText(QStringLiteral("Record: %1").arg(Data1.AbsolutePosition() + 1));
         },
-        [this] { IntervalCode = numericValue(Data1.field(store::field::SE)); },
-        [this] { PopupCode = numericValue(Data1.field(store::field::pou)); },
-        [this] { BeepCode = numericValue(Data1.field(store::field::bou)); },
+        [&] { take(read[0], IntervalCode); },
+        [&] { take(read[1], PopupCode); },
+        [&] { take(read[2], BeepCode); },
         [this] {
             for (int k = 1; k <= 7; ++k) {
                 if (IntervalCode == k) {
@@ -172,11 +191,14 @@ void ConfigWindow::Data1_Validate() {
 
 void ConfigWindow::Command1_Click() {
     try {
-        Data1.Edit();
-        Data1.setField(store::field::SE, store::decimalText(IntervalCode));
-        Data1.setField(store::field::pou, store::decimalText(PopupCode));
-        Data1.setField(store::field::bou, store::decimalText(BeepCode));
-        Data1.Update();
+        // The windows repaint while another program holds the store.
+        platform::forms::whileWindowsRepaint([this] {
+            Data1.Edit();
+            Data1.setField(store::field::SE, store::decimalText(IntervalCode));
+            Data1.setField(store::field::pou, store::decimalText(PopupCode));
+            Data1.setField(store::field::bou, store::decimalText(BeepCode));
+            Data1.Update();
+        });
     } catch (const platform::Error& error) {
         // The window stays as it is, so the operator may try again or leave without saving.
         Data1.CancelUpdate();

@@ -1,0 +1,33 @@
+#include "ui/StoreSteps.h"
+
+#include <QScopeGuard>
+#include <functional>
+#include <utility>
+
+#include "platform/db/Recordset.h"
+#include "platform/forms/WhileRepainting.h"
+
+namespace ui {
+
+void openWhileWindowsRepaint(platform::db::Recordset& records) {
+    bool repositioned = false;
+    {
+        // The notification, held back while the opening runs on the pool.
+        const auto handBack = qScopeGuard(
+            [&records, reposition = std::exchange(records.onReposition, nullptr)]() mutable {
+                records.onReposition = std::move(reposition);
+            });
+        records.onReposition = [&repositioned] { repositioned = true; };
+        platform::forms::whileWindowsRepaint([&records] { records.open(); });
+    }
+    if (repositioned && records.onReposition) {
+        records.onReposition();
+    }
+}
+
+void KeptEntries::showIn(store::ListBox& list) const {
+    list.clear();
+    list.addItems(m_entries);
+}
+
+}  // namespace ui
