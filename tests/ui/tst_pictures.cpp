@@ -16,6 +16,7 @@ private slots:
     void bitmapsReadAsTheImageReaderReadsThem();
     void otherFormsAreLeftToTheReader_data();
     void otherFormsAreLeftToTheReader();
+    void drawingThatCannotBeReadGivesTheBitmap();
 };
 
 namespace {
@@ -122,6 +123,19 @@ void TestPictures::drawingsAreReadOnlyAtOtherSizes() {
 #else
     QSKIP("the loaded libraries are read from Linux's /proc");
 #endif
+}
+
+void TestPictures::drawingThatCannotBeReadGivesTheBitmap() {
+    const ui::Picture lost{ui::pictures::program.bitmap, QStringLiteral(":/images/missing.svg")};
+    const QSize bitmapSize = ui::bitmapOf(lost).size();
+    const QImage big = ui::iconOf(lost).pixmap(bitmapSize * 2).toImage();
+    QCOMPARE(big.size(), bitmapSize * 2);
+    // The bitmap stretched, not an empty picture.
+    QCOMPARE(argb(big),
+             argb(ui::bitmapOf(lost)
+                      .scaled(bitmapSize * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .toImage()));
+    QVERIFY(qAlpha(big.pixel(big.width() / 2, big.height() / 2)) > 0);
 }
 
 QTEST_MAIN(TestPictures)

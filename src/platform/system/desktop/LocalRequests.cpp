@@ -1,6 +1,7 @@
 #include "platform/system/desktop/LocalRequests.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
