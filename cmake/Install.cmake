@@ -72,7 +72,8 @@ set(CPACK_STRIP_FILES ON)
 # The package depends on what the binary links, as dpkg-shlibdeps finds it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The sound library and its theme's bell (opened at the first beep, so the binary does not link
-# it), and the platform plugin the program needs to show a window.
+# it), the platform plugin the program needs to show a window, and Qt's SVG image plugin, which
+# draws the pictures on a dense screen.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra0, sound-theme-freedesktop, qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
 include(CPack)

@@ -5,7 +5,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtEndian>
 #include <optional>
 
@@ -23,20 +22,22 @@ const Picture config{QStringLiteral(":/images/config.bmp"), QStringLiteral(":/im
 
 namespace {
 
-// The drawing at a size in device pixels.
+// The drawing at a size in device pixels, through Qt's SVG image plugin, so that an ordinary
+// screen, which shows the bitmaps, never loads it; the bitmap stretched where it is missing.
 QPixmap drawn(const Picture& picture, const QSize& pixels) {
-    QPixmap pixmap(pixels);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(picture.drawing);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
+    QImageReader reader(picture.drawing, "svg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setScaledSize(pixels);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return bitmapOf(picture).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return QPixmap::fromImage(image);
 }
 
 class PictureIconEngine : public QIconEngine {
 public:
-    explicit PictureIconEngine(Picture picture)
-        : m_picture(std::move(picture)), m_bitmap(bitmapOf(m_picture)) {}
+    explicit PictureIconEngine(Picture picture) : m_picture(std::move(picture)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
@@ -45,18 +46,26 @@ public:
     }
     // The size is in device pixels: the icon marks the density on what it is given.
     QPixmap pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
-        return size == m_bitmap.size() ? m_bitmap : drawn(m_picture, size);
+        return size == bitmap().size() ? bitmap() : drawn(m_picture, size);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal /*scale*/) override {
         return pixmap(size, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
-        return {m_bitmap.size()};
+        return {bitmap().size()};
     }
     QIconEngine* clone() const override { return new PictureIconEngine(*this); }
 
 private:
+    // Read when the icon is first shown: an icon that is set but never shown reads nothing.
+    const QPixmap& bitmap() {
+        if (m_bitmap.isNull()) {
+            m_bitmap = bitmapOf(m_picture);
+        }
+        return m_bitmap;
+    }
+
     Picture m_picture;
     QPixmap m_bitmap;
 };

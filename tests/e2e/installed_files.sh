@@ -38,4 +38,15 @@ grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 zcat "$prefix/share/doc/morvick-viewer/changelog.Debian.gz" | grep -q "^morvick-viewer (3.0-1)"
 zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -q '^\.TH MORVICK-VIEWER "1"'
 zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -qF '$XDG_DATA_HOME/taskerel/morvick30/data.mdb'
-echo "the installed menu entry, metadata, icons, manual page and binary are as a desktop expects"
+# The installed binary finds the library of its local requests: a second start on the store
+# asks the running copy to show and ends with status 0.
+(
+    source "$(dirname "$0")/common.sh" "$prefix/bin/morvick-viewer"
+    start_program
+    window wait "Morvick Viewer V3.0" 15 >/dev/null
+    on_display timeout 10 "$program" || { echo "a second start ended with status $?" >&2; exit 1; }
+    window close "Morvick Viewer V3.0"
+    wait_for_exit
+    [ "$status" = "0" ] || { echo "the installed program ended with status $status" >&2; exit 1; }
+)
+echo "the installed menu entry, metadata, icons, manual page and binary are as a desktop expects, and a second start reaches the first"

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QtTest>
+#include <chrono>
+#include <future>
 
 #include "platform/system/Autostart.h"
 #include "platform/system/desktop/DesktopNotifications.h"
@@ -50,6 +52,8 @@ class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First: it looks at what the process loaded before any copy listened.
+    void laterStartDuringTheFirstsStartIsAnswered();
     void secondStartOnAStoreAsksTheFirst();
     void onlyTheShowRequestIsAnswered();
     void storesAreToldApartByTheirFile_data();
@@ -77,6 +81,31 @@ void TestDesktop::initTestCase() {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     // No session bus at all: the notifications find no service.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + runtime + "/no-bus"));
+}
+
+void TestDesktop::laterStartDuringTheFirstsStartIsAnswered() {
+    const auto localServerLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
+    };
+    const QString store = m_dir.filePath(QStringLiteral("starting.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+#ifdef Q_OS_LINUX
+    QVERIFY2(!localServerLoaded(), "Qt Network was loaded before the copy listened");
+#endif
+    // A later start while the first still starts: it holds the store but does not listen yet.
+    std::future<OneCopy::Claim> later =
+        std::async(std::launch::async, [store] { return OneCopy().claim(store); });
+    QTest::qWait(300);
+    QCOMPARE(later.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    QVERIFY2(first.listen(), qPrintable(first.problem()));
+    QCOMPARE(later.get(), OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 1);
+#ifdef Q_OS_LINUX
+    QVERIFY(localServerLoaded());
+#endif
 }
 
 void TestDesktop::secondStartOnAStoreAsksTheFirst() {

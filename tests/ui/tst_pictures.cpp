@@ -10,10 +10,13 @@
 class TestPictures : public QObject {
     Q_OBJECT
 private slots:
+    // First: it looks at what the process loaded, which the image reader's plugins add to.
+    void drawingsAreReadOnlyAtOtherSizes();
     void bitmapsReadAsTheImageReaderReadsThem_data();
     void bitmapsReadAsTheImageReaderReadsThem();
     void otherFormsAreLeftToTheReader_data();
     void otherFormsAreLeftToTheReader();
+    void drawingThatCannotBeReadGivesTheBitmap();
 };
 
 namespace {
@@ -95,6 +98,44 @@ void TestPictures::otherFormsAreLeftToTheReader_data() {
 void TestPictures::otherFormsAreLeftToTheReader() {
     QFETCH(QByteArray, file);
     QVERIFY(!ui::plainBitmap(file).has_value());
+}
+
+void TestPictures::drawingsAreReadOnlyAtOtherSizes() {
+#ifdef Q_OS_LINUX
+    const auto drawingsLibraryLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Svg");
+    };
+    // What an ordinary screen shows: the bitmaps, at their own size.
+    const QIcon icon = ui::programIcon();
+    const QSize bitmapSize = ui::bitmapOf(ui::pictures::program).size();
+    QCOMPARE(icon.availableSizes(), QList<QSize>{bitmapSize});
+    QCOMPARE(argb(icon.pixmap(bitmapSize).toImage()),
+             argb(ui::bitmapOf(ui::pictures::program).toImage()));
+    QVERIFY(!ui::bannerPicture().isNull());
+    QVERIFY2(!drawingsLibraryLoaded(), "Qt Svg was loaded for the bitmaps");
+    // At another size the drawing is drawn, not the bitmap stretched: its corners stay clear.
+    const QImage big = icon.pixmap(bitmapSize * 3).toImage();
+    QCOMPARE(big.size(), bitmapSize * 3);
+    QCOMPARE(qAlpha(big.pixel(0, 0)), 0);
+    QVERIFY(qAlpha(big.pixel(big.width() / 2, big.height() / 2)) > 0);
+    QVERIFY(drawingsLibraryLoaded());
+#else
+    QSKIP("the loaded libraries are read from Linux's /proc");
+#endif
+}
+
+void TestPictures::drawingThatCannotBeReadGivesTheBitmap() {
+    const ui::Picture lost{ui::pictures::program.bitmap, QStringLiteral(":/images/missing.svg")};
+    const QSize bitmapSize = ui::bitmapOf(lost).size();
+    const QImage big = ui::iconOf(lost).pixmap(bitmapSize * 2).toImage();
+    QCOMPARE(big.size(), bitmapSize * 2);
+    // The bitmap stretched, not an empty picture.
+    QCOMPARE(argb(big),
+             argb(ui::bitmapOf(lost)
+                      .scaled(bitmapSize * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .toImage()));
+    QVERIFY(qAlpha(big.pixel(big.width() / 2, big.height() / 2)) > 0);
 }
 
 QTEST_MAIN(TestPictures)

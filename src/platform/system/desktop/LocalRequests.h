@@ -8,7 +8,7 @@
 namespace platform {
 
 // A socket of the user's own at a path in the file system, on which later starts of the program
-// send one line each: Qt's local server.
+// send one line each: Qt's local server, from a library opened when first listened or sent on.
 class RequestListener : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +25,7 @@ signals:
     void received(const QByteArray& line);
 
 private:
-    struct Listening;
-    std::unique_ptr<Listening> m_listening;
+    std::unique_ptr<QObject> m_listening;
     QString m_problem;
 };
 
