@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 #include "support/BarePass.h"
@@ -137,8 +138,13 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (bench::isChild(argc, argv)) {
         const QStringList arguments = QCoreApplication::arguments();
-        std::printf("%s\n", qPrintable(bench::costText(firstPass(arguments[3], arguments[4]))));
-        return 0;
+        // From a tick of the running event loop, as the schedule starts the first pass once the
+        // main window is up: the loop's own first start is the program's, not the pass's.
+        QTimer::singleShot(0, &application, [&arguments] {
+            std::printf("%s\n", qPrintable(bench::costText(firstPass(arguments[3], arguments[4]))));
+            QCoreApplication::quit();
+        });
+        return QApplication::exec();
     }
     bench::printNote(QStringLiteral("cores the pass measures with"), QString::number(cores()),
                      QString(), true);
