@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QThreadPool>
 #include <QtTest>
 #include <chrono>
 #include <map>
@@ -76,8 +77,15 @@ std::vector<std::unique_ptr<LinkSnapshot::Block>> blocksOf(int count) {
     return blocks;
 }
 
+// Lets the threads of Qt's pool go back to waiting. Qt is not built for the thread checker,
+// which cannot see a thread that is just done take the next helper from the pool's queue.
+void settlePool() {
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 // Measures the files and checks each fact at its place.
 void measureAndCheck(NamedFiles& files, int count) {
+    settlePool();
     std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(count);
     MeasureFiles looks(files);
     for (const auto& block : blocks) {
@@ -117,6 +125,7 @@ std::map<QString, qint64> othersProcessorTime() {
 class TestMeasureFiles : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { settlePool(); }
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data();
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace();
     void blocksAreLookedAtWhileTheNextAreRead();
