@@ -8,8 +8,8 @@ namespace watch {
 
 namespace {
 
-// Files handed in for each helper brought in: a thread's start costs about as much processor
-// time as looking at a few hundred files.
+// Files handed in for each helper brought in: waking one of the pool's threads costs about as
+// much processor time as looking at a hundred files, starting one a few hundred.
 constexpr qsizetype kFilesPerHelper = 256;
 // Threads looking at files at once, the caller among them. Beyond this many the looks mostly
 // wait for each other in the file system: a pass gains little time for much processor time,
@@ -60,6 +60,7 @@ void MeasureFiles::add(LinkSnapshot::Block& block) {
         }
         if (!started) {
             left();
+            --m_helpers;  // the next block may find a thread free
         }
     }
 }
