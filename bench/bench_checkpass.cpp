@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 #include "support/BarePass.h"
@@ -45,7 +46,8 @@ void printProcessorRow(const QString& name, const bench::CostTurns& turns) {
 }
 
 // A first pass after a start, in this process, which has done nothing else: "ours", or the bare
-// program on one thread ("bare1") or on as many as there are cores ("bare").
+// program on one thread ("bare1"), on as many as there are cores ("bare") or on a number of
+// them ("bare3").
 bench::Cost firstPass(const QString& storePath, const QString& who) {
     if (who == QLatin1String("ours")) {
         bench::PassFixture watch(storePath);  // as the main window's load leaves it
@@ -55,13 +57,34 @@ bench::Cost firstPass(const QString& storePath, const QString& who) {
     if (who == QLatin1String("bare1")) {
         return bench::costOf([&] { bare.unchangedOnOneThread(); });
     }
-    return bench::costOf([&] { bare.unchangedOnThreads(cores()); });
+    const int threads = who == QLatin1String("bare") ? cores() : who.mid(4).toInt();
+    return bench::costOf([&] { bare.unchangedOnThreads(threads); });
 }
 
 bench::Cost firstPassInItsOwnProcess(const QString& storePath, const QString& who) {
     QThread::msleep(kPauseMs);
     return bench::costFromText(
         bench::runSelf({QStringLiteral("--child"), QStringLiteral("first"), storePath, who}));
+}
+
+// What the bare program itself gains from threads in a new process, where each must first
+// start: the floor under the first pass's rows against one thread, which no goal can go below.
+template <typename First>
+void printThreadsFloor(int count, int runs, const First& first) {
+    for (const char* who : {"bare2", "bare3", "bare4", "bare6"}) {
+        const bench::CostTurns turns = bench::costByTurns(runs, first(who), first("bare1"));
+        const auto ratio = [](const bench::Samples& ours, const bench::Samples& baseline) {
+            return QString::number(ours.median() / baseline.median(), 'f', 2);
+        };
+        bench::printNote(
+            QStringLiteral("floor: first pass after a start, N = %1, bare on %2 threads / 1 thread")
+                .arg(count)
+                .arg(QLatin1String(who).mid(4)),
+            QStringLiteral("wall %1x, processor %2x")
+                .arg(ratio(turns.wall.ours, turns.wall.baseline),
+                     ratio(turns.processor.ours, turns.processor.baseline)),
+            QString(), true);
+    }
 }
 
 void measure(int count, int runs) {
@@ -128,6 +151,9 @@ void measure(int count, int runs) {
                         .arg(count)
                         .arg(onThreads),
                     bench::costByTurns(runs, first("ours"), first("bare")), 1.1);
+    if (count <= 10000) {
+        printThreadsFloor(count, runs, first);
+    }
 }
 
 }  // namespace
@@ -137,8 +163,13 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (bench::isChild(argc, argv)) {
         const QStringList arguments = QCoreApplication::arguments();
-        std::printf("%s\n", qPrintable(bench::costText(firstPass(arguments[3], arguments[4]))));
-        return 0;
+        // From a tick of the running event loop, as the schedule starts the first pass once the
+        // main window is up: the loop's own first start is the program's, not the pass's.
+        QTimer::singleShot(0, &application, [&arguments] {
+            std::printf("%s\n", qPrintable(bench::costText(firstPass(arguments[3], arguments[4]))));
+            QCoreApplication::quit();
+        });
+        return QApplication::exec();
     }
     bench::printNote(QStringLiteral("cores the pass measures with"), QString::number(cores()),
                      QString(), true);

@@ -17,6 +17,13 @@ QByteArrayView LinkSnapshot::Block::part(qsizetype link, qsizetype which) const 
     return {bytes.data() + from, static_cast<qsizetype>(ends[end] - from)};
 }
 
+LinkSnapshot::Block::Block() {
+    // A block is filled to the full as a rule: it takes its room once.
+    ids.reserve(kBlockLinks);
+    storedValues.reserve(kBlockLinks);
+    ends.reserve(3 * kBlockLinks);
+}
+
 void LinkSnapshot::Block::append(qint64 id, QByteArrayView description, QByteArrayView path,
                                  QByteArrayView storedSize) {
     ids.push_back(id);
@@ -45,23 +52,28 @@ void LinkSnapshot::read(Database& db, const std::function<void(Block&)>& ready) 
         return platform::db::sqliteCall(QStringLiteral("Cannot read the links"),
                                         [&query] { return query->executeStep(); });
     };
-    while (step()) {
-        if (m_blocks.empty() || m_blocks.back()->size() == kBlockLinks) {
-            if (!m_blocks.empty()) {
-                ready(*m_blocks.back());
-            }
-            m_blocks.push_back(std::make_unique<Block>());
-        }
-        // The bytes as stored, whether or not they are valid UTF-8: the text first, then its
+    if (step()) {
+        // A column reads the row the query stands on, so one of each serves every row. The
+        // bytes as stored, whether or not they are valid UTF-8: the text first, then its
         // length, as SQLite asks.
-        const auto column = [&query](int index) {
-            const SQLite::Column value = query->getColumn(index);
-            const char* text = value.getText(nullptr);
-            return QByteArrayView(text, value.getBytes());
+        const SQLite::Column id = query->getColumn(0);
+        const SQLite::Column description = query->getColumn(1);
+        const SQLite::Column path = query->getColumn(2);
+        const SQLite::Column storedSize = query->getColumn(3);
+        const auto bytes = [](const SQLite::Column& column) {
+            const char* text = column.getText(nullptr);
+            return QByteArrayView(text, column.getBytes());
         };
-        m_blocks.back()->append(query->getColumn(0).getInt64(), column(1), column(2), column(3));
-    }
-    if (!m_blocks.empty()) {
+        do {
+            if (m_blocks.empty() || m_blocks.back()->size() == kBlockLinks) {
+                if (!m_blocks.empty()) {
+                    ready(*m_blocks.back());
+                }
+                m_blocks.push_back(std::make_unique<Block>());
+            }
+            m_blocks.back()->append(id.getInt64(), bytes(description), bytes(path),
+                                    bytes(storedSize));
+        } while (step());
         ready(*m_blocks.back());
     }
     m_version = version;

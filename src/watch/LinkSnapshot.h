@@ -26,6 +26,7 @@ public:
     static constexpr qsizetype kBlockLinks = 128;
 
     struct Block {
+        Block();
         void append(qint64 id, QByteArrayView description, QByteArrayView path,
                     QByteArrayView storedSize);
         qsizetype size() const { return static_cast<qsizetype>(ids.size()); }

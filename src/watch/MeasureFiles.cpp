@@ -1,9 +1,6 @@
 #include "watch/MeasureFiles.h"
 
-#include <QString>
-#include <QThread>
-#include <algorithm>
-#include <system_error>
+#include <QThreadPool>
 
 #include "platform/system/System.h"
 
@@ -11,9 +8,9 @@ namespace watch {
 
 namespace {
 
-// Files handed in for each thread started: a thread costs about as much processor time as
-// looking at a few hundred files.
-constexpr qsizetype kFilesPerThread = 256;
+// Files handed in for each helper brought in: waking one of the pool's threads costs about as
+// much processor time as looking at a hundred files, starting one a few hundred.
+constexpr qsizetype kFilesPerHelper = 256;
 // Threads looking at files at once, the caller among them. Beyond this many the looks mostly
 // wait for each other in the file system: a pass gains little time for much processor time,
 // the more so in a new process, where each thread's first memory comes new from the system.
@@ -21,36 +18,49 @@ constexpr int kMostLooking = 6;
 
 }  // namespace
 
-MeasureFiles::MeasureFiles(platform::System& system)
-    : m_system(system),
-      m_mostThreads(
-          static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, kMostLooking) - 1)) {}
+MeasureFiles::MeasureFiles(platform::System& system) : m_system(system) {}
 
 MeasureFiles::~MeasureFiles() {
-    // Each thread stops before any is waited for, so that none takes another block meanwhile.
-    for (std::jthread& thread : m_threads) {
-        thread.request_stop();
-    }
+    std::unique_lock lock(m_mutex);
+    m_stopped = true;
+    m_added.notify_all();
+    waitForHelpers(lock);
 }
 
 void MeasureFiles::add(LinkSnapshot::Block& block) {
     block.facts.assign(static_cast<std::size_t>(block.size()), std::nullopt);
-    std::size_t waiting = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_blocks.push_back(&block);
-        waiting = m_waiting;
-    }
-    m_added.notify_one();
     m_handedIn += block.size();
-    // Another thread only when those there are all busy: while the caller reads the links, a few
-    // keep up with it.
-    if (waiting == 0 && m_threads.size() < m_mostThreads &&
-        m_handedIn >= static_cast<qsizetype>(m_threads.size() + 1) * kFilesPerThread) {
+    std::unique_lock lock(m_mutex);
+    m_blocks.push_back(&block);
+    m_added.notify_one();
+    // Another helper only when the lookers there are all busy: while the caller reads the links,
+    // a few keep up with it. The pool's threads sleep between passes and end after a while.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (m_waiting == 0 && m_helpers + 1 < std::min(kMostLooking, pool->maxThreadCount()) &&
+        m_handedIn >= (m_helpers + 1) * kFilesPerHelper) {
+        ++m_helpers;
+        ++m_helping;
+        lock.unlock();
+        const auto left = [this] {
+            const std::lock_guard leaving(m_mutex);
+            --m_helping;
+            m_left.notify_all();
+        };
+        // Only a thread that is free now: a helper left waiting in the pool's queue could wait
+        // for the very thread that waits for it. Without one, those there do it all.
+        bool started = false;
         try {
-            m_threads.emplace_back([this](std::stop_token stop) { lookAtBlocks(stop); });
-        } catch (const std::system_error&) {
-            // The system has no thread to give: the threads there are, and the caller, do it all.
+            started = pool->tryStart([this, left] {
+                lookAtBlocks();
+                left();
+            });
+        } catch (...) {
+            left();
+            throw;
+        }
+        if (!started) {
+            left();
+            --m_helpers;  // the next block may find a thread free
         }
     }
 }
@@ -59,28 +69,30 @@ void MeasureFiles::finish() {
     {
         const std::lock_guard lock(m_mutex);
         m_allIn = true;
+        m_added.notify_all();
     }
-    m_added.notify_all();
-    lookAtBlocks({});
-    for (std::jthread& thread : m_threads) {
-        thread.join();
-    }
+    lookAtBlocks();
+    std::unique_lock lock(m_mutex);
+    waitForHelpers(lock);
     if (m_failure) {
         std::rethrow_exception(m_failure);
     }
 }
 
-// Takes blocks, one at a time, until every one is in and taken, or the thread is stopped.
-void MeasureFiles::lookAtBlocks(std::stop_token stop) {
+void MeasureFiles::waitForHelpers(std::unique_lock<std::mutex>& lock) {
+    m_left.wait(lock, [this] { return m_helping == 0; });
+}
+
+// Takes blocks, one at a time, until every one is in and taken, or the looks stop.
+void MeasureFiles::lookAtBlocks() {
     for (;;) {
         LinkSnapshot::Block* block = nullptr;
         {
             std::unique_lock lock(m_mutex);
             ++m_waiting;
-            const bool stopped =
-                !m_added.wait(lock, stop, [this] { return !m_blocks.empty() || m_allIn; });
+            m_added.wait(lock, [this] { return !m_blocks.empty() || m_allIn || m_stopped; });
             --m_waiting;
-            if (stopped || m_blocks.empty()) {
+            if (m_stopped || m_blocks.empty()) {
                 return;
             }
             block = m_blocks.front();
@@ -93,8 +105,7 @@ void MeasureFiles::lookAtBlocks(std::stop_token stop) {
 void MeasureFiles::lookAt(LinkSnapshot::Block& block) {
     try {
         for (qsizetype i = 0; i < block.size(); ++i) {
-            block.facts[static_cast<std::size_t>(i)] =
-                m_system.fileFacts(block.path(i));
+            block.facts[static_cast<std::size_t>(i)] = m_system.fileFacts(block.path(i));
         }
     } catch (...) {
         const std::lock_guard lock(m_mutex);

@@ -4,9 +4,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <stop_token>
-#include <thread>
-#include <vector>
 
 #include "watch/LinkSnapshot.h"
 
@@ -17,9 +14,9 @@ class System;
 namespace watch {
 
 // Looks at the files of the blocks of links handed in, each block as soon as it is in, so that
-// the looks go on while the caller reads the next block. A thread is started for a block that
-// finds every thread busy, for every few hundred files at most, and up to one fewer than the
-// processor's cores (and six), as the caller helps at the end; the threads end with the looks.
+// the looks go on while the caller reads the next block. A block that finds every looker busy
+// brings in another thread of Qt's pool, where one is free, for every few hundred files at most
+// and up to a few in all, as the caller helps at the end; they leave once the looks are done.
 class MeasureFiles {
 public:
     explicit MeasureFiles(platform::System& system);
@@ -35,19 +32,22 @@ public:
     void finish();
 
 private:
-    void lookAtBlocks(std::stop_token stop);
+    void lookAtBlocks();
     void lookAt(LinkSnapshot::Block& block);
+    void waitForHelpers(std::unique_lock<std::mutex>& lock);
 
     platform::System& m_system;
-    const std::size_t m_mostThreads;
     std::mutex m_mutex;
-    std::condition_variable_any m_added;
+    std::condition_variable m_added;  // a block is in, every one is, or the looks stop
+    std::condition_variable m_left;   // a helper has left
     std::deque<LinkSnapshot::Block*> m_blocks;
-    std::size_t m_waiting = 0;  // threads waiting for a block
+    std::size_t m_waiting = 0;  // lookers waiting for a block
+    int m_helpers = 0;          // helpers brought in
+    int m_helping = 0;          // helpers that have not left yet
     qsizetype m_handedIn = 0;
     bool m_allIn = false;
+    bool m_stopped = false;
     std::exception_ptr m_failure;
-    std::vector<std::jthread> m_threads;
 };
 
 }  // namespace watch

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtTest>
 #include <cstdio>
 
@@ -63,7 +64,13 @@ struct Watch {
             recordset->open();
         }
     }
-    void pass() { watch::CheckForUpdates(records, state, system, window); }
+    void pass() {
+        watch::CheckForUpdates(records, state, system, window);
+        // The threads of Qt's pool go back to waiting, as between passes in use. Qt is not built
+        // for the thread checker, which cannot see a thread that is just done take the next
+        // pass's work from the pool's queue.
+        QThreadPool::globalInstance()->waitForDone();
+    }
 
     Recordset Data3;
     Recordset Data4;

@@ -1,5 +1,9 @@
+#include <unistd.h>
+
+#include <QThreadPool>
 #include <QtTest>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -73,8 +77,15 @@ std::vector<std::unique_ptr<LinkSnapshot::Block>> blocksOf(int count) {
     return blocks;
 }
 
+// Lets the threads of Qt's pool go back to waiting. Qt is not built for the thread checker,
+// which cannot see a thread that is just done take the next helper from the pool's queue.
+void settlePool() {
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 // Measures the files and checks each fact at its place.
 void measureAndCheck(NamedFiles& files, int count) {
+    settlePool();
     std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(count);
     MeasureFiles looks(files);
     for (const auto& block : blocks) {
@@ -94,11 +105,19 @@ void measureAndCheck(NamedFiles& files, int count) {
     }
 }
 
-// The threads of this process, where the system tells them.
-int threadsNow() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
-                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                                .size());
+// The processor time each thread of this process but the calling one has spent, in
+// nanoseconds, by thread, where the system tells it.
+std::map<QString, qint64> othersProcessorTime() {
+    const QString self = QString::number(gettid());
+    std::map<QString, qint64> spent;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedule(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (task != self && schedule.open(QIODevice::ReadOnly)) {
+            spent[task] = schedule.readAll().split(' ').value(0).toLongLong();
+        }
+    }
+    return spent;
 }
 
 }  // namespace
@@ -106,10 +125,11 @@ int threadsNow() {
 class TestMeasureFiles : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { settlePool(); }
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data();
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace();
     void blocksAreLookedAtWhileTheNextAreRead();
-    void noThreadOutlivesTheLooks();
+    void noThreadSpendsProcessorTimeAfterTheLooks();
     void failedLookReachesTheCallerAndTheOthersGoOn();
     void looksLeftBeforeAllBlocksAreInEnd();
 };
@@ -151,18 +171,27 @@ void TestMeasureFiles::blocksAreLookedAtWhileTheNextAreRead() {
     QCOMPARE(files.looked().size(), 5 * 128);
 }
 
-// Between passes nothing of them is left to wait for work.
-void TestMeasureFiles::noThreadOutlivesTheLooks() {
-    if (!QFileInfo::exists(QStringLiteral("/proc/self/task"))) {
-        QSKIP("the system does not list a process's threads");
+// Between passes nothing of them looks out for work: a thread that stays asleep until the pool
+// ends it costs nothing, one that spins or yields for work would.
+void TestMeasureFiles::noThreadSpendsProcessorTimeAfterTheLooks() {
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/schedstat"))) {
+        QSKIP("the system does not tell a thread's processor time");
     }
     NamedFiles files;
     files.lookTakes = std::chrono::microseconds(20);  // long enough for every thread to join in
-    const int before = threadsNow();
     measureAndCheck(files, 5000);
     QVERIFY(files.threads() > 1 || QThread::idealThreadCount() < 2);
-    // A thread that has been waited for may take a moment to leave the system's list.
-    QTRY_COMPARE(threadsNow(), before);
+    const std::map<QString, qint64> after = othersProcessorTime();
+    QTest::qSleep(200);
+    for (const auto& [thread, spent] : othersProcessorTime()) {
+        const auto before = after.find(thread);
+        if (before != after.end()) {
+            QVERIFY2(spent - before->second < 1'000'000,
+                     qPrintable(QStringLiteral("thread %1 spent %2 ns")
+                                    .arg(thread)
+                                    .arg(spent - before->second)));
+        }
+    }
 }
 
 void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn() {
