@@ -8,6 +8,7 @@
 
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "support/ListEntries.h"
 #include "support/ProgramFixture.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
@@ -74,7 +75,7 @@ struct Viewers : testsupport::ProgramFixture {
         QVERIFY(QTest::qWaitForWindowExposed(box->window()));
         // As the system gives a double-click: a press and release, then the second press as a
         // double-click, and its release.
-        const QPoint at = box->visualItemRect(box->item(row)).center();
+        const QPoint at = testsupport::entryCentre(*box, row);
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, at);
