@@ -6,10 +6,15 @@ namespace store {
 
 namespace {
 
-// Steps 1 to 4: fills the slots, ending on the last record; returns the record count.
-qsizetype readSlots(platform::db::Recordset& records, const QString& descField,
-                    const QString& pathField, SlotArray<QString>& LinkDesc,
-                    SlotArray<QString>& LinkPath) {
+// One column of each record, in record order.
+struct Columns {
+    QStringList desc;
+    QStringList path;
+};
+
+// Steps 1 to 4, ending on the last record.
+Columns readColumns(platform::db::Recordset& records, const QString& descField,
+                    const QString& pathField) {
     // The walk sees the table at one moment, and looks for other programs' commits once. The
     // list shows the table as it stands, other programs' deletes and appends too, so that the
     // record set's places are those of the entries shown.
@@ -18,31 +23,41 @@ qsizetype readSlots(platform::db::Recordset& records, const QString& descField,
     records.MoveLast();
     const qsizetype n = records.RecordCount();
     records.MoveFirst();
-    LinkDesc.reserve(n);
-    LinkPath.reserve(n);
+    Columns columns;
+    columns.desc.reserve(n);
+    columns.path.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
-        LinkDesc(i) = records.field(descField);
-        LinkPath(i) = records.field(pathField);
+        columns.desc << records.field(descField);
+        columns.path << records.field(pathField);
         if (i != n) {
             records.MoveNext();
         }
     }
-    return n;
+    return columns;
 }
 
 }  // namespace
 
 void ReloadList(platform::db::Recordset& records, const QString& descField,
                 const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ListBox& List1) {
-    const qsizetype n = readSlots(records, descField, pathField, LinkDesc, LinkPath);
-    QStringList entries;
-    entries.reserve(n);
+                SlotArray<QString>& LinkPath, ListBox& List1, const WalkRecords& walkRecords) {
+    Columns columns;
+    const auto walk = [&] { columns = readColumns(records, descField, pathField); };
+    if (walkRecords) {
+        walkRecords(walk);
+    } else {
+        walk();
+    }
+    const qsizetype n = columns.desc.size();
+    LinkDesc.reserve(n);
+    LinkPath.reserve(n);
     for (qsizetype i = 1; i <= n; ++i) {
-        entries << LinkDesc.at(i);
+        // The list shares the descriptions' texts with the slots.
+        LinkDesc(i) = columns.desc.at(i - 1);
+        LinkPath(i) = std::move(columns.path[i - 1]);
     }
     List1.clear();
-    List1.addItems(entries);
+    List1.addItems(columns.desc);
 }
 
 }  // namespace store

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 
 namespace ui {
@@ -42,7 +43,9 @@ bool changeShownRecord(platform::forms::Form& window, platform::db::Recordset& r
     }
     store::Since since = store::Since::AsShown;
     try {
-        since = store::changeShown(records, shown, change);
+        // Another program may hold the store: the windows paint while the change waits for it.
+        since = platform::forms::whileWindowsRepaint(
+            [&] { return store::changeShown(records, shown, change); });
     } catch (const platform::Error& error) {
         tell(
             QStringLiteral("%1, so nothing was changed.\n\n%2").arg(texts.failed, error.message()));

@@ -185,11 +185,12 @@ void LinkMenuWindow::Command5_Click() {
         .notDoneStale = kept,
         .notDoneBusy = kept,
     };
+    const QString desc = Text7->text();
     const bool saved = changeShownRecord(
         *this, Data1, m_picked, texts,
-        [this] {
+        [this, &desc] {
             Data1.Edit();
-            Data1.setField(store::field::Desc, Text7->text());
+            Data1.setField(store::field::Desc, desc);
             Data1.Update();
         },
         [this](store::Since since, const QString& notDone) { showStoredList(since, notDone); });
