@@ -1,13 +1,14 @@
 // From a click on "View Updates" to the Updates window's first paint with its list filled, on a
-// store of 1,000,000 logged updates, against a bare query of the two columns into a list with
-// uniform item sizes in a window of the same size, shown and painted: the list reload's baseline
-// with its window. Beside it, the longest the window's thread went without reaching its event
-// loop meanwhile, when no frame could be painted.
+// store of 1,000,000 logged updates, against a bare query of the two columns into a list widget
+// with uniform item sizes in a window of the same size, shown and painted: the list reload's
+// baseline with its window. Beside it, the longest the window's thread went without reaching its
+// event loop meanwhile, when no frame could be painted.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,7 +17,6 @@
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
-#include "platform/forms/ListBox.h"
 #include "platform/system/desktop/DesktopSystem.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
@@ -65,8 +65,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && m_loop != nullptr) {
-            auto* list = qobject_cast<platform::forms::ListBox*>(watched->parent());
-            if (list != nullptr && watched == list->viewport() && list->ListCount() == m_entries) {
+            auto* list = qobject_cast<QListView*>(watched->parent());
+            if (list != nullptr && watched == list->viewport() &&
+                list->model()->rowCount() == m_entries) {
                 m_loop->quit();
             }
         }
@@ -127,7 +128,8 @@ int main(int argc, char* argv[]) {
         QWidget window;
         const double ms = painted.measure([&] {
             window.setFixedSize(platform::forms::twipsSize(6495, 2535));
-            auto* List1 = new platform::forms::ListBox(&window);
+            auto* List1 = new QListWidget(&window);
+            List1->setUniformItemSizes(true);
             List1->setGeometry(twipsRect(120, 240, 4935, 1815));
             window.show();
             bench::bareReload(bare, *List1);
