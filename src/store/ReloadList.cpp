@@ -57,18 +57,26 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
 
 void ReloadList(platform::db::Recordset& records, const QString& descField,
                 const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ListBox& List1, const WalkRecords& walkRecords) {
+                SlotArray<QString>& LinkPath, ListBox& List1, const Away& away) {
+    const auto run = [&away](const std::function<void()>& step) {
+        if (away) {
+            away(step);
+        } else {
+            step();
+        }
+    };
     Columns columns;
-    const auto walk = [&] { columns = readColumns(records, descField, pathField); };
-    if (walkRecords) {
-        walkRecords(walk);
-    } else {
-        walk();
-    }
-    LinkDesc.assign(std::move(columns.desc));
-    LinkPath.assign(std::move(columns.path));
+    run([&] { columns = readColumns(records, descField, pathField); });
+    // The old slots still hold the old entries' texts, so clearing the list frees none of them.
     List1.clear();
     List1.addItems(columns.entries);
+    std::vector<QString> oldDesc = LinkDesc.assign(std::move(columns.desc));
+    std::vector<QString> oldPath = LinkPath.assign(std::move(columns.path));
+    // A million texts take a while to free.
+    run([&] {
+        oldDesc = {};
+        oldPath = {};
+    });
 }
 
 }  // namespace store

@@ -18,12 +18,12 @@ namespace store {
 // Throws platform::Error at the first step that fails; the list and the slots are then left as
 // they were, so that every entry still maps to its record. Ends with the last record current.
 //
-// The walk over the records runs through `walkRecords` where one is given (away from the
-// windows while they repaint, say); it touches the record set alone, and the slots and the
-// list are filled once it has ended.
-using WalkRecords = std::function<void(const std::function<void()>& walk)>;
+// The long steps, the walk over the records and the freeing of the texts that the new ones
+// replace, run through `away` where it is given (away from the windows while they repaint, say);
+// they touch no list box, and the slots and the list are filled between them.
+using Away = std::function<void(const std::function<void()>& step)>;
 void ReloadList(platform::db::Recordset& records, const QString& descField,
                 const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ListBox& List1, const WalkRecords& walkRecords = {});
+                SlotArray<QString>& LinkPath, ListBox& List1, const Away& away = {});
 
 }  // namespace store

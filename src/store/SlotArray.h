@@ -36,15 +36,15 @@ public:
     }
 
     // Slots 1 to the count of the values become the values, in one step; the slots above keep
-    // what they held.
-    void assign(std::vector<T> values) {
+    // what they held. Gives back the values replaced, for the caller to let go where it likes.
+    [[nodiscard]] std::vector<T> assign(std::vector<T> values) {
         if (values.size() < m_slots.size()) {
             values.insert(values.end(),
                           std::make_move_iterator(m_slots.begin() +
                                                   static_cast<std::ptrdiff_t>(values.size())),
                           std::make_move_iterator(m_slots.end()));
         }
-        m_slots = std::move(values);
+        return std::exchange(m_slots, std::move(values));
     }
 
     qsizetype size() const { return static_cast<qsizetype>(m_slots.size()); }

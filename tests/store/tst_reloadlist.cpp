@@ -325,20 +325,19 @@ void TestReloadList::walkAwayFillsTheListAfterIt() {
         holder.emplace(fixture.storeFile());
     }
 
-    // The walk runs on a thread of its own; the list and the slots are the caller's to fill.
-    int walks = 0;
-    QStringList entriesDuringWalk;
-    const auto away = [&](const std::function<void()>& walk) {
-        ++walks;
+    // The long steps run on a thread of their own: the walk, then the freeing of the old texts.
+    // The list and the slots are the caller's to fill, between the two.
+    QList<qsizetype> entriesAfterSteps;
+    const auto away = [&](const std::function<void()>& step) {
         std::exception_ptr failure;
         std::thread([&] {
             try {
-                walk();
+                step();
             } catch (...) {
                 failure = std::current_exception();
             }
         }).join();
-        entriesDuringWalk = list.List1.entries;
+        entriesAfterSteps << list.List1.entries.size();
         if (failure) {
             std::rethrow_exception(failure);
         }
@@ -352,9 +351,8 @@ void TestReloadList::walkAwayFillsTheListAfterIt() {
     } else {
         reload();
     }
-    QCOMPARE(walks, 1);
-    QCOMPARE(entriesDuringWalk, QStringList{"Old"});
     if (held) {
+        QCOMPARE(entriesAfterSteps, QList<qsizetype>{1});
         // Nothing changed: the one entry still maps to its slot.
         QCOMPARE(list.List1.entries, QStringList{"Old"});
         QCOMPARE(list.List1.clears, 1);
@@ -362,6 +360,7 @@ void TestReloadList::walkAwayFillsTheListAfterIt() {
         QCOMPARE(list.LinkPath.size(), 1);
         return;
     }
+    QCOMPARE(entriesAfterSteps, (QList<qsizetype>{1, 3000}));
     QCOMPARE(list.List1.entries.size(), 3000);
     QCOMPARE(list.List1.clears, 2);
     QCOMPARE(list.List1.entries[0], QStringLiteral("Old"));

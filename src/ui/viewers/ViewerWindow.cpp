@@ -80,7 +80,7 @@ void ViewerWindow::ReloadList() {
     // read: the windows paint meanwhile.
     store::ReloadList(
         Data1, m_descField, store::field::path, LinkDesc, LinkPath, list,
-        [](const std::function<void()>& walk) { platform::forms::whileWindowsRepaint(walk); });
+        [](const std::function<void()>& step) { platform::forms::whileWindowsRepaint(step); });
     m_shown.forget();
 }
 
