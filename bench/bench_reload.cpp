@@ -1,7 +1,9 @@
-// The list reload against a bare query of the two columns and one batch into a list widget.
+// The list reload against a bare query of the two columns and one batch into a list widget with
+// uniform item sizes.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -23,7 +25,12 @@ int main(int argc, char* argv[]) {
     auto db = store::openStore(storePath);
 
     std::unique_ptr<platform::forms::ListBox> List1;
-    const auto freshList = [&] { List1 = std::make_unique<platform::forms::ListBox>(); };
+    std::unique_ptr<QListWidget> bareList;
+    const auto freshList = [&] {
+        List1 = std::make_unique<platform::forms::ListBox>();
+        bareList = std::make_unique<QListWidget>();
+        bareList->setUniformItemSizes(true);
+    };
 
     platform::db::Recordset Data1(*db, QStringLiteral("updates"));
     Data1.open();
@@ -37,7 +44,7 @@ int main(int argc, char* argv[]) {
             store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,
                               LinkPath, box);
         },
-        [&] { bench::bareReload(bare, *List1); }, freshList);
+        [&] { bench::bareReload(bare, *bareList); }, freshList);
     bench::printRow(QStringLiteral("list reload, %1 updates").arg(count), reload.ours,
                     reload.baseline, QStringLiteral("ms"), 1.5);
     return 0;

@@ -1,13 +1,14 @@
 // From a click on "View Updates" to the Updates window's first paint with its list filled, on a
-// store of 1,000,000 logged updates, against a bare query of the two columns into a list with
-// uniform item sizes in a window of the same size, shown and painted: the list reload's baseline
-// with its window. Beside it, the longest the window's thread went without reaching its event
-// loop meanwhile, when no frame could be painted.
+// store of 1,000,000 logged updates, against a bare query of the two columns into a list widget
+// with uniform item sizes in a window of the same size, shown and painted: the list reload's
+// baseline with its window. Beside it, the longest the window's thread went without reaching its
+// event loop meanwhile, when no frame could be painted.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +32,7 @@ using platform::forms::twipsRect;
 class FilledListPaint : public QObject {
 public:
     explicit FilledListPaint(int entries) : m_entries(entries) {}
+    void setEntries(int entries) { m_entries = entries; }
 
     // Runs the start, then waits for the paint; returns the milliseconds from the start.
     double measure(const std::function<void()>& start) {
@@ -52,8 +54,13 @@ public:
         };
         QObject::connect(&ticks, &QTimer::timeout, tick);
         ticks.start();
+        m_painted = false;
         start();
-        loop.exec();
+        // The start may have painted the list full already, as a handler that lets the windows
+        // repaint does.
+        if (!m_painted) {
+            loop.exec();
+        }
         tick();
         m_loop = nullptr;
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -65,8 +72,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && m_loop != nullptr) {
-            auto* list = qobject_cast<platform::forms::ListBox*>(watched->parent());
-            if (list != nullptr && watched == list->viewport() && list->ListCount() == m_entries) {
+            auto* list = qobject_cast<QListView*>(watched->parent());
+            if (list != nullptr && watched == list->viewport() &&
+                list->model()->rowCount() == m_entries) {
+                m_painted = true;
                 m_loop->quit();
             }
         }
@@ -76,6 +85,7 @@ protected:
 private:
     int m_entries;
     QEventLoop* m_loop = nullptr;
+    bool m_painted = false;
     double m_longestGapMs = 0;
 };
 
@@ -127,7 +137,8 @@ int main(int argc, char* argv[]) {
         QWidget window;
         const double ms = painted.measure([&] {
             window.setFixedSize(platform::forms::twipsSize(6495, 2535));
-            auto* List1 = new platform::forms::ListBox(&window);
+            auto* List1 = new QListWidget(&window);
+            List1->setUniformItemSizes(true);
             List1->setGeometry(twipsRect(120, 240, 4935, 1815));
             window.show();
             bench::bareReload(bare, *List1);
@@ -149,5 +160,22 @@ int main(int argc, char* argv[]) {
                      QStringLiteral("%1 ms; bare list %2 ms")
                          .arg(bench::withSpread(oursGap), bench::withSpread(bareGap)),
                      QStringLiteral("<= 100 ms"), oursGap.median() <= 100);
+
+    // "Remove it" on the first update, to the paint of the list reloaded without it.
+    button(windows, ui::windows::main, "Command2")->click();
+    int left = count;
+    painted.measure([] {});
+    bench::Samples removeGap;
+    for (int removal = 0; removal < 5; ++removal) {
+        auto* List1 = windows.loaded(ui::windows::updates)
+                          ->findChild<platform::forms::ListBox*>(QStringLiteral("List1"));
+        List1->setListIndex(0);
+        painted.setEntries(--left);
+        painted.measure([&] { button(windows, ui::windows::updates, "Command2")->click(); });
+        removeGap.values.push_back(painted.longestGapMs());
+    }
+    bench::printNote(QStringLiteral("longest frame gap, Remove it on %1").arg(count),
+                     QStringLiteral("%1 ms").arg(bench::withSpread(removeGap)),
+                     QStringLiteral("<= 100 ms"), removeGap.median() <= 100);
     return 0;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the tests of the code that runs on several threads (the check pass, its measuring of
-# files, the schedule that starts it, the record sets it uses, the windows' actions that wait
-# for the store away from their thread) with ThreadSanitizer into ./build-tsan (or
-# $MORVICK_TSAN_BUILD_DIR) and runs them there; any report fails its test.
+# files, the schedule that starts it, the record sets it uses, the list reload, and the windows
+# that read and write the store away from their thread) with ThreadSanitizer into ./build-tsan
+# (or $MORVICK_TSAN_BUILD_DIR) and runs them there; any report fails its test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVICK_TSAN_BUILD_DIR:-$root/build-tsan}
-tests=(tst_checkpass tst_measurefiles tst_schedule tst_recordset tst_linkmenu tst_settings tst_mainwindow)
+tests=(tst_checkpass tst_measurefiles tst_schedule tst_recordset tst_reloadlist tst_viewers
+    tst_linkmenu tst_settings tst_mainwindow)
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVICK_SANITIZE=thread \

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/Error.h"
@@ -30,6 +33,18 @@ public:
     const T& at(qsizetype slot) const {
         static const T empty{};
         return slot >= 1 && slot <= size() ? m_slots[static_cast<std::size_t>(slot - 1)] : empty;
+    }
+
+    // Slots 1 to the count of the values become the values, in one step; the slots above keep
+    // what they held. Gives back the values replaced, for the caller to let go where it likes.
+    [[nodiscard]] std::vector<T> assign(std::vector<T> values) {
+        if (values.size() < m_slots.size()) {
+            values.insert(values.end(),
+                          std::make_move_iterator(m_slots.begin() +
+                                                  static_cast<std::ptrdiff_t>(values.size())),
+                          std::make_move_iterator(m_slots.end()));
+        }
+        return std::exchange(m_slots, std::move(values));
     }
 
     qsizetype size() const { return static_cast<qsizetype>(m_slots.size()); }

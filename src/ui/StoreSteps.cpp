@@ -25,9 +25,8 @@ void openWhileWindowsRepaint(platform::db::Recordset& records) {
     }
 }
 
-void KeptEntries::showIn(store::ListBox& list) const {
-    list.clear();
-    list.addItems(m_entries);
+void reloadStepWhileWindowsRepaint(const std::function<void()>& step) {
+    platform::forms::whileWindowsRepaint(step);
 }
 
 }  // namespace ui

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QStringList>
-
-#include "store/ListBox.h"
+#include <functional>
 
 namespace platform::db {
 class Recordset;
@@ -15,17 +13,8 @@ namespace ui {
 // opening has ended, on the windows' thread.
 void openWhileWindowsRepaint(platform::db::Recordset& records);
 
-// The entries a list reload gives while it reads away from the windows, kept to be shown in
-// the window's list once it has read them all.
-class KeptEntries : public store::ListBox {
-public:
-    void clear() override { m_entries.clear(); }
-    void addItems(const QStringList& items) override { m_entries << items; }
-    // Clears the list and appends the entries, in one batch.
-    void showIn(store::ListBox& list) const;
-
-private:
-    QStringList m_entries;
-};
+// Runs a list reload's long step away from the windows' thread while the windows repaint; given
+// to the reload as the way it takes its steps.
+void reloadStepWhileWindowsRepaint(const std::function<void()>& step);
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include "platform/forms/FolderList.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
+#include "support/ListEntries.h"
 #include "support/ScreenReader.h"
 
 using platform::forms::ListBox;
@@ -176,7 +177,7 @@ void TestChoices::listKeepsItsChoice() {
     });
 
     QWidget* area = list->viewport();
-    const QPoint onChosen = list->visualItemRect(list->item(chosen)).center();
+    const QPoint onChosen = testsupport::entryCentre(*list, chosen);
     const QPoint below(onChosen.x(), area->height() - 10);
     QVERIFY(!list->indexAt(below).isValid());
     switch (gesture) {
@@ -229,8 +230,7 @@ void TestChoices::choiceMadeByCodeInsideAClick() {
             list.setListIndex(1);
         }
     });
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                      list.visualItemRect(list.item(0)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, testsupport::entryCentre(list, 0));
     QCOMPARE(seen, (QStringList{"0", "1"}));
     QCOMPARE(list.ListIndex(), 1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, 190));

@@ -20,6 +20,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Volumes.h"
 #include "support/FakeSystem.h"
+#include "support/ListEntries.h"
 
 using platform::forms::DriveList;
 using platform::forms::FileList;
@@ -59,14 +60,6 @@ struct Tree {
     QString previous;
     QString root;
 };
-
-QStringList entries(const QListWidget& list) {
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i) {
-        texts << list.item(i)->text();
-    }
-    return texts;
-}
 
 // The folders from the root down to a folder, as the folder list names them.
 QStringList namesDownTo(const QString& folder) {
@@ -261,10 +254,10 @@ void TestFileLists::folderListShowsTheWayDownThenTheSubfolders() {
     QCOMPARE(changes.size(), 1);
     QCOMPARE(list.Path(), current);
     const QStringList down = namesDownTo(current);
-    QCOMPARE(entries(list), down + QStringList({"Alpha", "beta", "zeta"}));
+    QCOMPARE(testsupport::entryTexts(list), down + QStringList({"Alpha", "beta", "zeta"}));
     // The current folder is the one marked, and each entry stands for its folder.
     const auto here = static_cast<int>(down.size()) - 1;
-    QCOMPARE(list.currentRow(), here);
+    QCOMPARE(list.ListIndex(), here);
     QCOMPARE(list.entryPath(0), QDir::toNativeSeparators(QDir::rootPath()));
     QCOMPARE(list.entryPath(here - 1), tree.path(QStringLiteral("board")));
     QCOMPARE(list.entryPath(here + 1), tree.path(QStringLiteral("board/files/Alpha")));
@@ -283,8 +276,8 @@ void TestFileLists::folderPathEndsInTheSeparatorOnlyAtARoot() {
     list.setPath(root);
     QCOMPARE(list.Path(), root);
     QVERIFY(list.Path().endsWith(kSeparator));
-    QCOMPARE(list.count() > 0 ? list.item(0)->text() : QString(), root);
-    QCOMPARE(list.currentRow(), 0);
+    QCOMPARE(list.List(0), root);
+    QCOMPARE(list.ListIndex(), 0);
     list.setPath(tree.folder(QStringLiteral("sub")));
     QVERIFY(!list.Path().endsWith(kSeparator));
 }
@@ -303,22 +296,21 @@ void TestFileLists::openingAnEntryMakesItThePath() {
     QSignalSpy changes(list, &FolderList::Change);
 
     // A single click only marks an entry.
-    const int inner = list->count() - 1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(inner)).center());
-    QCOMPARE(list->currentRow(), inner);
+    const int inner = list->ListCount() - 1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, testsupport::entryCentre(*list, inner));
+    QCOMPARE(list->ListIndex(), inner);
     QCOMPARE(list->Path(), current);
     QCOMPARE(changes.size(), 0);
 
     // A double-click opens it.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                       list->visualItemRect(list->item(inner)).center());
+                       testsupport::entryCentre(*list, inner));
     QCOMPARE(list->Path(), tree.path(QStringLiteral("a/b/inner")));
     QCOMPARE(changes.size(), 1);
 
     // Enter opens the marked entry: here the folder two above.
     list->setFocus();
-    list->setCurrentRow(list->count() - 3);
+    list->setListIndex(list->ListCount() - 3);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(list->Path(), tree.path(QStringLiteral("a")));
     QCOMPARE(changes.size(), 2);
@@ -334,7 +326,7 @@ void TestFileLists::folderThatCannotBeReadLeavesTheListAsItWas() {
     auto* list = new FolderList;
     HostWindow window(registry, system, list);
     list->setPath(current);
-    const QStringList before = entries(*list);
+    const QStringList before = testsupport::entryTexts(*list);
     QSignalSpy changes(list, &FolderList::Change);
 
     // By code: an error, and nothing changes.
@@ -343,12 +335,12 @@ void TestFileLists::folderThatCannotBeReadLeavesTheListAsItWas() {
     QVERIFY_THROWS_EXCEPTION(platform::Error,
                              list->setPath(tree.file(QStringLiteral("a file.txt"))));
     QCOMPARE(list->Path(), current);
-    QCOMPARE(entries(*list), before);
+    QCOMPARE(testsupport::entryTexts(*list), before);
 
     // By the user: the subfolder went after it was listed. One clear message, in the window.
     QVERIFY(QDir(gone).removeRecursively());
     list->setFocus();
-    list->setCurrentRow(list->count() - 1);
+    list->setListIndex(list->ListCount() - 1);
     QTest::keyClick(list, Qt::Key_Enter);
     QCOMPARE(system.messages.size(), 1);
     QCOMPARE(system.messages.front().code, 48);
@@ -357,7 +349,7 @@ void TestFileLists::folderThatCannotBeReadLeavesTheListAsItWas() {
         QStringLiteral("Opening the folder \"gone\" failed.\n\nCannot read the folder \"%1\": ")
             .arg(gone)));
     QCOMPARE(list->Path(), current);
-    QCOMPARE(entries(*list), before);
+    QCOMPARE(testsupport::entryTexts(*list), before);
     QCOMPARE(changes.size(), 0);
 }
 
@@ -395,7 +387,7 @@ void TestFileLists::fileListShowsTheFilesByName() {
     QCOMPARE(list.Path(), tree.root);  // where the program started
     list.setPath(folder);
     QCOMPARE(list.Path(), folder);
-    QCOMPARE(entries(list), (QStringList{"A.TXT", "b.txt", "c"}));
+    QCOMPARE(testsupport::entryTexts(list), (QStringList{"A.TXT", "b.txt", "c"}));
     QCOMPARE(list.ListCount(), 3);
     QCOMPARE(list.List(1), QStringLiteral("b.txt"));  // the name without its folder
     QCOMPARE(list.ListIndex(), -1);
@@ -474,7 +466,7 @@ void TestFileLists::fileListChoicesAndClicks() {
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QSignalSpy clicks(&list, &FileList::Click);
-    const QPoint two = list.visualItemRect(list.item(1)).center();
+    const QPoint two = testsupport::entryCentre(list, 1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, two);
     QCOMPARE(clicks.size(), 1);
     QCOMPARE(list.ListIndex(), 1);

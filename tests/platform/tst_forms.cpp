@@ -22,6 +22,7 @@
 #include "platform/forms/WhileRepainting.h"
 #include "platform/system/desktop/DesktopSystem.h"
 #include "support/FakeSystem.h"
+#include "support/ListEntries.h"
 #include "support/QueuedInput.h"
 #include "support/ScreenReader.h"
 #include "support/StoreFixture.h"
@@ -707,7 +708,7 @@ void TestForms::listBoxChoicesAndClicks() {
     QCOMPARE(list.ListIndex(), 2);
 
     events.clear();
-    const QPoint row3 = list.visualItemRect(list.item(3)).center();
+    const QPoint row3 = testsupport::entryCentre(list, 3);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row3);
     QCOMPARE(events, (QStringList{"Click 3"}));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, row3);
@@ -715,13 +716,13 @@ void TestForms::listBoxChoicesAndClicks() {
     QTest::keyClick(&list, Qt::Key_Up);
     QCOMPARE(events, (QStringList{"Click 3", "Click 2"}));
     // A click on the entry already chosen is a click too; the choice stays.
-    const QPoint row2 = list.visualItemRect(list.item(2)).center();
+    const QPoint row2 = testsupport::entryCentre(list, 2);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row2);
     QCOMPARE(events, (QStringList{"Click 3", "Click 2", "Click 2"}));
     QCOMPARE(list.ListIndex(), 2);
 
     events.clear();
-    const QPoint row0 = list.visualItemRect(list.item(0)).center();
+    const QPoint row0 = testsupport::entryCentre(list, 0);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row0);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row0);
     QCOMPARE(events, (QStringList{"Click 0", "DblClick 0"}));

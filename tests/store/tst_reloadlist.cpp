@@ -1,6 +1,9 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QtTest>
+#include <exception>
+#include <optional>
+#include <thread>
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
@@ -49,6 +52,8 @@ private slots:
     void reloadListsTheTableAsItStands();
     void actsOnlyOnTheRecordShown_data();
     void actsOnlyOnTheRecordShown();
+    void walkAwayFillsTheListAfterIt_data();
+    void walkAwayFillsTheListAfterIt();
 };
 
 void TestReloadList::oneRecordMapsToSlotOneAndPositionZero() {
@@ -297,6 +302,74 @@ void TestReloadList::actsOnlyOnTheRecordShown() {
     QCOMPARE(changes, since == static_cast<int>(Since::AsShown) ? 1 : 0);
     QCOMPARE(links.stored(), stored);
     QVERIFY(!links.fixture.db().inTransaction());
+}
+
+void TestReloadList::walkAwayFillsTheListAfterIt_data() {
+    QTest::addColumn<bool>("held");  // another program holds the store past the wait
+    QTest::newRow("free store") << false;
+    QTest::newRow("held store") << true;
+}
+
+void TestReloadList::walkAwayFillsTheListAfterIt() {
+    QFETCH(bool, held);
+    StoreFixture fixture;
+    fixture.addLink(QStringLiteral("Old"), QStringLiteral("/old"), QStringLiteral("1"));
+    LinkList list(fixture);
+    list.reload();
+    fixture.byAnotherProgram(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) INSERT "
+        "INTO link (\"Desc\", path, dato) SELECT 'link ' || i, '/f/' || i, '1' FROM n"));
+    fixture.waitBriefly();
+    std::optional<testsupport::StoreHolder> holder;
+    if (held) {
+        holder.emplace(fixture.storeFile());
+    }
+
+    // The long steps run on a thread of their own: the walk, then the freeing of the old texts.
+    // The list and the slots are the caller's to fill, between the two.
+    QList<qsizetype> entriesAfterSteps;
+    const auto away = [&](const std::function<void()>& step) {
+        std::exception_ptr failure;
+        std::thread([&] {
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }).join();
+        entriesAfterSteps << list.List1.entries.size();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    };
+    const auto reload = [&] {
+        store::ReloadList(list.records, kDesc, kPath, list.LinkDesc, list.LinkPath, list.List1,
+                          away);
+    };
+    if (held) {
+        QVERIFY_THROWS_EXCEPTION(platform::Error, reload());
+    } else {
+        reload();
+    }
+    if (held) {
+        QCOMPARE(entriesAfterSteps, QList<qsizetype>{1});
+        // Nothing changed: the one entry still maps to its slot.
+        QCOMPARE(list.List1.entries, QStringList{"Old"});
+        QCOMPARE(list.List1.clears, 1);
+        QCOMPARE(list.LinkPath.at(1), QStringLiteral("/old"));
+        QCOMPARE(list.LinkPath.size(), 1);
+        return;
+    }
+    QCOMPARE(entriesAfterSteps, (QList<qsizetype>{1, 3000}));
+    QCOMPARE(list.List1.entries.size(), 3000);
+    QCOMPARE(list.List1.clears, 2);
+    QCOMPARE(list.List1.entries[0], QStringLiteral("Old"));
+    QCOMPARE(list.List1.entries[2999], QStringLiteral("link 2999"));
+    QCOMPARE(list.LinkDesc.at(2500), QStringLiteral("link 2499"));
+    QCOMPARE(list.LinkPath.at(2500), QStringLiteral("/f/2499"));
+    QCOMPARE(list.records.AbsolutePosition(), 2999);
+    list.records.setAbsolutePosition(2048);
+    QCOMPARE(list.records.field(kPath), list.LinkPath.at(2049));
 }
 
 QTEST_GUILESS_MAIN(TestReloadList)

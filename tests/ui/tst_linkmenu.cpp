@@ -21,6 +21,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Volumes.h"
 #include "store/NumericValue.h"
+#include "support/ListEntries.h"
 #include "support/ProgramFixture.h"
 #include "support/RepaintWatcher.h"
 #include "ui/Pictures.h"
@@ -91,16 +92,16 @@ struct LinkMenu {
     DriveList* drives() const { return get<DriveList>(QStringLiteral("Drive1")); }
     // A click of the mouse on an entry, as the operator chooses it.
     static void click(ListBox* list, int row) {
-        list->scrollToItem(list->item(row));
+        list->scrollTo(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+                          testsupport::entryCentre(*list, row));
     }
     void clickFile(const QString& name) const {
-        const QList<QListWidgetItem*> found = files()->findItems(name, Qt::MatchExactly);
-        if (found.size() != 1) {
+        const auto found = testsupport::entryTexts(*files()).indexOf(name);
+        if (found < 0) {
             qFatal("no file %s listed", qPrintable(name));
         }
-        click(files(), files()->row(found.front()));
+        click(files(), static_cast<int>(found));
     }
     QStringList entries() const {
         QStringList texts;

@@ -8,6 +8,7 @@
 
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "support/ListEntries.h"
 #include "support/ProgramFixture.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
@@ -74,7 +75,7 @@ struct Viewers : testsupport::ProgramFixture {
         QVERIFY(QTest::qWaitForWindowExposed(box->window()));
         // As the system gives a double-click: a press and release, then the second press as a
         // double-click, and its release.
-        const QPoint at = box->visualItemRect(box->item(row)).center();
+        const QPoint at = testsupport::entryCentre(*box, row);
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, at);
@@ -166,6 +167,8 @@ private slots:
     void othersChangeBeforeRemove();
     void clickOnARecordChangedElsewhere_data();
     void clickOnARecordChangedElsewhere();
+    void heldStoreWaitsWithTheWindowPainting_data();
+    void heldStoreWaitsWithTheWindowPainting();
 };
 
 void TestViewers::windowsAsLoaded_data() {
@@ -879,6 +882,81 @@ void TestViewers::clickOnARecordChangedElsewhere() {
     const auto paths = program.store.rows(window == names::allLinks ? "link" : "updates", {"path"});
     QCOMPARE(program.pathBox(window)->text(), paths.back().front());
     QVERIFY(program.viewButton(window)->isEnabled());
+}
+
+void TestViewers::heldStoreWaitsWithTheWindowPainting_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("action");  // what the operator's window does while the store is held
+    for (const QString& window : {names::allLinks, names::updates}) {
+        QTest::newRow(qPrintable(window + QStringLiteral(" first load"))) << window << "load";
+        QTest::newRow(qPrintable(window + QStringLiteral(" click"))) << window << "click";
+    }
+    QTest::newRow("updates remove") << names::updates << "remove";
+}
+
+void TestViewers::heldStoreWaitsWithTheWindowPainting() {
+    QFETCH(QString, window);
+    QFETCH(QString, action);
+    Viewers program;
+    // More records than one read of the store takes ahead.
+    constexpr int kRecords = 2500;
+    program.addMany(window, kRecords);
+    const bool load = action == QLatin1String("load");
+    if (load) {
+        // The first tick comes from the event loop, once the store is held.
+        program.mainButton(window == names::allLinks ? "Command1" : "Command2")->click();
+    } else {
+        program.open(window);
+        program.choose(window, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(program.loaded(window)));
+    }
+    ListBox* list = program.list(window);
+
+    // Another program holds the store; the window is asked to repaint every few milliseconds,
+    // and the hold ends once it has painted a few times.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    list->viewport()->installEventFilter(&paints);
+    std::optional<testsupport::StoreHolder> holder(std::in_place, program.store.storeFile());
+    QTimer repaint;
+    repaint.setInterval(10);
+    connect(&repaint, &QTimer::timeout, list, [&] {
+        if (paints.count >= 3) {
+            holder.reset();
+            repaint.stop();
+            return;
+        }
+        list->viewport()->update();
+    });
+    repaint.start();
+
+    if (load) {
+        QTRY_COMPARE(static_cast<ui::ViewerWindow*>(program.loaded(window))->ListPending, 2);
+    } else if (action == QLatin1String("click")) {
+        program.choose(window, kRecords - 1);
+    } else {
+        program.button(window, QStringLiteral("Command2"))->click();
+    }
+    // The hold ended during the wait, so the window's step went on as with a free store.
+    QVERIFY(!holder.has_value());
+    QVERIFY(program.system.messages.isEmpty());
+    const int left = action == QLatin1String("remove") ? kRecords - 1 : kRecords;
+    QCOMPARE(list->ListCount(), left);
+    QCOMPARE(program.store.rows(window == names::allLinks ? "link" : "updates", {"path"}).size(),
+             static_cast<std::size_t>(left));
+    // Entry k stands for slot k + 1 and record k, past the first reads ahead too.
+    const int first = action == QLatin1String("remove") ? 2 : 1;
+    QCOMPARE(list->List(0), QStringLiteral("Record %1").arg(first));
+    QCOMPARE(list->List(left - 1), QStringLiteral("Record %1").arg(kRecords));
+    program.choose(window, 1999);
+    QCOMPARE(program.pathBox(window)->text(), QStringLiteral("/files/%1.txt").arg(1999 + first));
+    QVERIFY(program.viewButton(window)->isEnabled());
+    QVERIFY(program.system.messages.isEmpty());
 }
 
 QTEST_MAIN(TestViewers)

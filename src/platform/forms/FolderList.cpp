@@ -58,8 +58,8 @@ QStringList foldersDownTo(const QString& folder) {
 
 FolderList::FolderList(QWidget* parent) : ListBox(parent) {
     setItemDelegate(new IndentedEntries(this));
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* entry) { open(row(entry)); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& entry) { open(entry.row()); });
 
     m_startFolder = folderPath(QDir::currentPath());
     m_startDrive = driveOf(m_startFolder, drives());
@@ -82,29 +82,44 @@ void FolderList::setPathToDrive(const QString& drive) {
 }
 
 QString FolderList::entryPath(int row) const {
-    const QListWidgetItem* entry = item(row);
-    return entry != nullptr ? entry->data(kPathRole).toString() : QString();
+    return row >= 0 && row < static_cast<int>(m_entries.size())
+               ? m_entries[static_cast<std::size_t>(row)].path
+               : QString();
+}
+
+QVariant FolderList::entryData(int row, int role) const {
+    const Entry& entry = m_entries[static_cast<std::size_t>(row)];
+    switch (role) {
+        case Qt::DecorationRole:
+            return entry.isOpen ? m_openIcon : m_closedIcon;
+        case kPathRole:
+            return entry.path;
+        case kDepthRole:
+            return entry.depth;
+        default:
+            return {};
+    }
 }
 
 void FolderList::list(const QString& folder, const QStringList& subfolders) {
     const QStringList above = foldersDownTo(folder);
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    m_closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     Clear();
+    std::vector<Entry> entries;
+    QStringList names;
     for (qsizetype depth = 0; depth < above.size(); ++depth) {
         const QString& path = above[depth];
-        const QString name =
-            depth == 0 ? QDir::toNativeSeparators(path) : QFileInfo(path).fileName();
-        auto* entry = new QListWidgetItem(open, name, this);
-        entry->setData(kPathRole, QDir::toNativeSeparators(path));
-        entry->setData(kDepthRole, static_cast<int>(depth));
+        names << (depth == 0 ? QDir::toNativeSeparators(path) : QFileInfo(path).fileName());
+        entries.push_back({QDir::toNativeSeparators(path), static_cast<int>(depth), true});
     }
     const auto subfolderDepth = static_cast<int>(above.size());
     for (const QString& name : subfolders) {
-        auto* entry = new QListWidgetItem(closed, name, this);
-        entry->setData(kPathRole, pathInFolder(folder, name));
-        entry->setData(kDepthRole, subfolderDepth);
+        names << name;
+        entries.push_back({pathInFolder(folder, name), subfolderDepth, false});
     }
+    m_entries = std::move(entries);
+    AddItems(names);
     m_path = folder;
     setListIndex(static_cast<int>(above.size()) - 1);
 }
@@ -116,7 +131,7 @@ void FolderList::open(int row) {
     }
     const auto steps = [this, &target] { setPath(target); };
     if (auto* form = qobject_cast<Form*>(window())) {
-        form->runHandler(QStringLiteral("Opening the folder \"%1\"").arg(item(row)->text()), steps);
+        form->runHandler(QStringLiteral("Opening the folder \"%1\"").arg(List(row)), steps);
         return;
     }
     try {
@@ -127,8 +142,9 @@ void FolderList::open(int row) {
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
-        open(currentRow());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        open(currentIndex().row());
         event->accept();
         return;
     }

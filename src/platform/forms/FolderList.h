@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <vector>
+
 #include "platform/forms/ListBox.h"
 
 namespace platform::forms {
@@ -29,13 +32,23 @@ signals:
     void Change();
 
 protected:
+    QVariant entryData(int row, int role) const override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Entry {
+        QString path;
+        int depth;
+        bool isOpen;  // a folder from the root down to the current one
+    };
+
     void list(const QString& folder, const QStringList& subfolders);
     // As the user opens an entry: a handler of the window the list is in.
     void open(int row);
 
+    std::vector<Entry> m_entries;
+    QIcon m_openIcon;
+    QIcon m_closedIcon;
     QString m_path;
     QString m_startFolder;
     QString m_startDrive;

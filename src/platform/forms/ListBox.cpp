@@ -1,5 +1,6 @@
 #include "platform/forms/ListBox.h"
 
+#include <QAbstractListModel>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
@@ -7,34 +8,94 @@
 
 namespace platform::forms {
 
-ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+// The texts of the entries, in order; any other role is the list's to answer.
+class ListBox::Entries : public QAbstractListModel {
+public:
+    explicit Entries(ListBox& list) : QAbstractListModel(&list), m_list(list) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+            return {};
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            return m_texts.at(index.row());
+        }
+        return m_list.entryData(index.row(), role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    const QStringList& texts() const { return m_texts; }
+
+    void append(const QStringList& texts) {
+        if (texts.isEmpty()) {
+            return;
+        }
+        const auto first = static_cast<int>(m_texts.size());
+        beginInsertRows({}, first, first + static_cast<int>(texts.size()) - 1);
+        // A first batch shares the caller's texts instead of copying them.
+        if (m_texts.isEmpty()) {
+            m_texts = texts;
+        } else {
+            m_texts << texts;
+        }
+        endInsertRows();
+    }
+
+    void clear() {
+        beginResetModel();
+        m_texts = QStringList();
+        endResetModel();
+    }
+
+private:
+    ListBox& m_list;
+    QStringList m_texts;
+};
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), m_entries(new Entries(*this)) {
+    setModel(m_entries);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);
     // Every entry is one line of text: the view need not measure them one by one.
     setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) { selectionChanged(selected); });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit DblClick(); });
+}
+
+ListBox::~ListBox() = default;
+
+QVariant ListBox::entryData(int /*row*/, int /*role*/) const {
+    return {};
 }
 
 void ListBox::AddItem(const QString& item) {
-    addItem(item);
+    m_entries->append({item});
 }
 
 void ListBox::AddItems(const QStringList& items) {
-    addItems(items);
+    m_entries->append(items);
 }
 
 void ListBox::Clear() {
     const QScopedValueRollback clearing(m_clearing, true);
     const QScopedValueRollback byCode(m_byCode, true);
-    clear();
+    m_entries->clear();
     m_chosen = QPersistentModelIndex();
 }
 
+int ListBox::ListCount() const {
+    return static_cast<int>(m_entries->texts().size());
+}
+
 QString ListBox::List(int index) const {
-    const QListWidgetItem* entry = item(index);
-    return entry != nullptr ? entry->text() : QString();
+    return index >= 0 && index < ListCount() ? m_entries->texts().at(index) : QString();
 }
 
 int ListBox::ListIndex() const {
@@ -44,11 +105,8 @@ int ListBox::ListIndex() const {
 
 void ListBox::setListIndex(int index) {
     const QScopedValueRollback byCode(m_byCode, true);
-    if (index < 0) {
-        setCurrentRow(-1);
-        return;
-    }
-    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    // No entry (an index of -1) leaves the list without a choice.
+    selectionModel()->setCurrentIndex(m_entries->index(index), QItemSelectionModel::ClearAndSelect);
 }
 
 void ListBox::selectionChanged(const QItemSelection& selected) {
@@ -84,7 +142,7 @@ void ListBox::selectionChanged(const QItemSelection& selected) {
 void ListBox::mousePressEvent(QMouseEvent* event) {
     const int chosen = ListIndex();
     const QModelIndex pressed = indexAt(event->position().toPoint());
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
     // Clicking the chosen entry again is a click all the same, though the choice stays: after
     // its window set a button by other means, the operator picks that entry again this way.
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
@@ -95,7 +153,7 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
                                                               const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     // Once an entry is chosen one stays chosen, as in a classic list box: a control-click
     // does not leave the list without a choice, and a press, drag or release on no entry,
     // below the entries, changes nothing.

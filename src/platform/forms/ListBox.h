@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 #include <QPersistentModelIndex>
 #include <QStringList>
+#include <QVariant>
 
 namespace platform::forms {
 
@@ -11,16 +12,20 @@ namespace platform::forms {
 // Clear, and when the user clicks the entry already chosen; a double-click raises DblClick
 // after the Click of the press that chose the entry. Only code leaves the list without a
 // choice: a click, drag or key on no entry, or a screen reader's clearing, keeps the one made.
-class ListBox : public QListWidget {
+//
+// The entries are a list of texts behind the view, not one item object each, so that a list of
+// a million entries fills and clears at the cost of its texts alone.
+class ListBox : public QListView {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
 
     void AddItem(const QString& item);
     // Appends many entries at once, as a list reload does.
     void AddItems(const QStringList& items);
     void Clear();
-    int ListCount() const { return count(); }
+    int ListCount() const;
     QString List(int index) const;
 
     int ListIndex() const;
@@ -31,13 +36,20 @@ signals:
     void DblClick();
 
 protected:
+    // What an entry gives for a role besides its text (an icon, say): nothing unless a kind of
+    // list says otherwise.
+    virtual QVariant entryData(int row, int role) const;
+
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
 private:
+    class Entries;
+
     void selectionChanged(const QItemSelection& selected);
 
+    Entries* m_entries;
     // The entry chosen as of the last Click, to come back to when a change is refused.
     QPersistentModelIndex m_chosen;
     bool m_byCode = false;

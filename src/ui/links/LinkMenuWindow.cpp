@@ -111,15 +111,11 @@ void LinkMenuWindow::Form_Unload() {
 }
 
 void LinkMenuWindow::reloadList() {
-    // Read away from the windows, which repaint while another program holds the store; the
-    // list is filled once every entry has been read.
-    KeptEntries entries;
-    platform::forms::whileWindowsRepaint([this, &entries] {
-        store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath,
-                          entries);
-    });
+    // Another program's hold of the store, or a long table, takes a while to read: the windows
+    // paint meanwhile.
     ListWidgetBox box(*List1);
-    entries.showIn(box);
+    store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath, box,
+                      reloadStepWhileWindowsRepaint);
     // The rebuilt list has no link chosen.
     m_picked.forget();
 }

@@ -8,11 +8,13 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/ReloadList.h"
 #include "store/Schema.h"
 #include "ui/ChangedElsewhere.h"
 #include "ui/ListWidgetBox.h"
+#include "ui/StoreSteps.h"
 #include "ui/viewers/OpenInNotepad.h"
 
 namespace ui {
@@ -75,12 +77,18 @@ void ViewerWindow::Form_Unload() {
 
 void ViewerWindow::ReloadList() {
     ListWidgetBox list(*List1);
-    store::ReloadList(Data1, m_descField, store::field::path, LinkDesc, LinkPath, list);
+    // A table of a million records, or another program's hold of the store, takes a while to
+    // read: the windows paint meanwhile.
+    store::ReloadList(Data1, m_descField, store::field::path, LinkDesc, LinkPath, list,
+                      reloadStepWhileWindowsRepaint);
     m_shown.forget();
 }
 
 bool ViewerWindow::choose(int row) {
-    const store::Since since = m_shown.show(Data1, row, LinkDesc.at(row + 1), LinkPath.at(row + 1));
+    const QString& desc = LinkDesc.at(row + 1);
+    const QString& path = LinkPath.at(row + 1);
+    const store::Since since =
+        platform::forms::whileWindowsRepaint([&] { return m_shown.show(Data1, row, desc, path); });
     if (since == store::Since::AsShown) {
         return true;
     }
