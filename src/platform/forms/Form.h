@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <initializer_list>
 
 #include "platform/forms/Timer.h"
@@ -80,6 +81,11 @@ protected:
     template <typename Records>
     void addRecordset(Records& records) {
         addRecordsetHook({[&records] { records.open(); }, [&records] { records.close(); }});
+    }
+    // The same, opened its own way (away from the windows' thread, say).
+    template <typename Records>
+    void addRecordset(Records& records, std::function<void()> open) {
+        addRecordsetHook({std::move(open), [&records] { records.close(); }});
     }
 
     // Places the window in the middle of its screen by its outer size, and once more when a

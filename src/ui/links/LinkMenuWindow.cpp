@@ -42,7 +42,7 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
       Data1(db, store::table::link),
       m_picked(store::field::Desc, store::field::path) {
     setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
-    addRecordsetHook({[this] { openWhileWindowsRepaint(Data1); }, [this] { Data1.close(); }});
+    addRecordset(Data1, [this] { openWhileWindowsRepaint(Data1); });
     buildListPage();
     m_picker = std::make_unique<NewLinkPicker>(
         *this, Data1, twipsRect(0, 0, kWidthTwips, kHeightTwips), [this](bool linkAdded) {

@@ -110,14 +110,13 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
         // A load that comes back from another window waits for a held store with the windows
         // repainting. At the program's start no window is on the screen yet, and the start is
         // quicker without the hop to the pool.
-        addRecordsetHook({[records] {
-                              if (platform::forms::HandlerScope::active()) {
-                                  openWhileWindowsRepaint(*records);
-                              } else {
-                                  records->open();
-                              }
-                          },
-                          [records] { records->close(); }});
+        addRecordset(*records, [records] {
+            if (platform::forms::HandlerScope::active()) {
+                openWhileWindowsRepaint(*records);
+            } else {
+                records->open();
+            }
+        });
     }
 
     Frame1 = new QFrame(this);

@@ -94,7 +94,7 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     Data1Caption->hide();
     Data1.onReposition = [this] { Data1_Reposition(); };
     Data1.onValidate = [this] { Data1_Validate(); };
-    addRecordsetHook({[this] { openWhileWindowsRepaint(Data1); }, [this] { Data1.close(); }});
+    addRecordset(Data1, [this] { openWhileWindowsRepaint(Data1); });
 }
 
 QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, int left, int width) {
