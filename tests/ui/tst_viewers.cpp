@@ -10,6 +10,7 @@
 #include "platform/forms/ListBox.h"
 #include "support/ListEntries.h"
 #include "support/ProgramFixture.h"
+#include "support/RepaintWatcher.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
 #include "ui/viewers/AllLinksWindow.h"
@@ -169,6 +170,7 @@ private slots:
     void clickOnARecordChangedElsewhere();
     void heldStoreWaitsWithTheWindowPainting_data();
     void heldStoreWaitsWithTheWindowPainting();
+    void openingWaitsForAHeldStoreWithTheWindowsPainting();
 };
 
 void TestViewers::windowsAsLoaded_data() {
@@ -956,6 +958,29 @@ void TestViewers::heldStoreWaitsWithTheWindowPainting() {
     program.choose(window, 1999);
     QCOMPARE(program.pathBox(window)->text(), QStringLiteral("/files/%1.txt").arg(1999 + first));
     QVERIFY(program.viewButton(window)->isEnabled());
+    QVERIFY(program.system.messages.isEmpty());
+}
+
+// All Link's opens its record set as it loads, before it is on the screen and with nothing
+// written first: a store that another program holds then must not stop the windows painting.
+void TestViewers::openingWaitsForAHeldStoreWithTheWindowsPainting() {
+    Viewers program;
+    program.addMany(names::allLinks, 3);
+    QPushButton* pressed = program.mainButton("Command1");
+    // Another window stays on screen: the main window hides and All Link's is not shown yet.
+    QWidget onScreen;
+    onScreen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&onScreen));
+    {
+        testsupport::RepaintWatcher watcher(&onScreen);
+        const testsupport::HoldLetGoLater hold(program.store.storeFile(), 300);
+        pressed->click();
+        QVERIFY(!hold.isHeld());
+        QVERIFY2(watcher.paints >= 10, qPrintable(QString::number(watcher.paints)));
+    }
+    Form* form = program.loaded(names::allLinks);
+    QVERIFY(form != nullptr && form->isVisible());
+    QTRY_COMPARE(program.list(names::allLinks)->ListCount(), 3);
     QVERIFY(program.system.messages.isEmpty());
 }
 

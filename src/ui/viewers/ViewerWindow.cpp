@@ -34,7 +34,8 @@ ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db
       m_descField(design.descField),
       m_noun(design.noun) {
     setUpWindow(design.caption, design.widthTwips, design.heightTwips, design.icon);
-    addRecordset(Data1);
+    // Its opening reads the table: the windows paint while another program holds the store.
+    addRecordset(Data1, [this] { openWhileWindowsRepaint(Data1); });
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
