@@ -117,8 +117,14 @@ def overwritten_page(box):
 def first_window(program, seconds):
     """("main", id), ("box", id), or ("ended", None) when the program ended without one."""
     def seen():
-        for window, size in program.windows():
-            return ("main" if size == MAIN_SIZE else "box", window)
+        # The store's writes are tried as the main window first shows, so a refusal's box may
+        # stand beside it: a box seen at all is what the program showed.
+        shown = program.windows()
+        for window, size in shown:
+            if size != MAIN_SIZE:
+                return ("box", window)
+        for window, size in shown:
+            return ("main", window)
         return None if program.running() else ("ended", None)
     return wait_until(seen, seconds) or ("nothing", None)
 
