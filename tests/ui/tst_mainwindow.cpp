@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -700,7 +701,8 @@ void TestMainWindow::desktopViewUpdatesFromEveryWindow() {
         program.button(button)->click();
     }
     QCOMPARE(ui::currentWindow(program.windows), program.windows.loaded(shown));
-    Form* before = program.windows.loaded(shown);
+    // Watched, not compared by address: a window made anew may take the place of the old one.
+    const QPointer<Form> before = program.windows.loaded(shown);
     program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '2'"));
 
     ui::desktopRequests(program.windows).viewUpdates();
@@ -712,7 +714,7 @@ void TestMainWindow::desktopViewUpdatesFromEveryWindow() {
     QVERIFY(program.main() != nullptr && !program.main()->isVisible());
     // The window left behind went as its close box would have taken it.
     if (shown != ui::windows::main) {
-        QVERIFY(program.windows.loaded(shown) != before);
+        QVERIFY(before.isNull());
     }
     QCOMPARE(ui::currentWindow(program.windows), updates);
 }
