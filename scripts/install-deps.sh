@@ -14,7 +14,7 @@ packages=(
   desktop-file-utils appstream lintian help2man
   adwaita-qt6
   at-spi2-core python3-pyatspi dbus-daemon
-  dunst trayer weston imagemagick
+  dunst trayer weston imagemagick openbox xfwm4 xfconf x11-utils
   clang libclang-rt-dev
 )
 

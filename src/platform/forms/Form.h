@@ -3,8 +3,8 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
-#include <utility>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/forms/Timer.h"
 
@@ -107,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -115,6 +116,7 @@ private:
     void runUnload();
     void openRecordsets();
     void centreAgainIfFramed();
+    void fitCaptionsOnce();
 
     FormRegistry& m_registry;
     platform::System& m_system;
