@@ -148,8 +148,8 @@ private slots:
     void viewerGetsThePathTextAsItStands();
     void failedLaunchGivesOneBoxAndChangesNothing_data() { addWindows(); }
     void failedLaunchGivesOneBoxAndChangesNothing();
-    void enterPressesTheFocusedButtonElseBackToMain_data() { addWindows(); }
-    void enterPressesTheFocusedButtonElseBackToMain();
+    void keysPressTheFocusedButtonElseBackToMain_data() { addWindows(); }
+    void keysPressTheFocusedButtonElseBackToMain();
     void returningToTheMainWindow_data();
     void returningToTheMainWindow();
     void mainWindowGoesOnWhileAViewerIsOpen_data() { addWindows(); }
@@ -445,16 +445,13 @@ void TestViewers::failedLaunchGivesOneBoxAndChangesNothing() {
     QCOMPARE(program.system.messages.size(), 2);
 }
 
-void TestViewers::enterPressesTheFocusedButtonElseBackToMain() {
+void TestViewers::keysPressTheFocusedButtonElseBackToMain() {
     QFETCH(QString, window);
     Viewers program;
     program.add(window, QStringLiteral("News"), QStringLiteral("/bbs/news.txt"));
     Form* form = program.open(window);
     QApplication::setActiveWindow(form);
     program.choose(window, 0);
-
-    QTest::keyClick(form, Qt::Key_Escape);
-    QCOMPARE(program.loaded(window), form);
 
     program.viewButton(window)->setFocus();
     QTest::keyClick(program.viewButton(window), Qt::Key_Return);
@@ -463,6 +460,16 @@ void TestViewers::enterPressesTheFocusedButtonElseBackToMain() {
 
     program.list(window)->setFocus();
     QTest::keyClick(program.list(window), Qt::Key_Return);
+    QCOMPARE(program.loaded(window), nullptr);
+    QVERIFY(program.main->isVisible());
+    QCOMPARE(program.system.launches.size(), 1);
+
+    // Escape, from the list too, returns as the close box does.
+    form = program.open(window);
+    QApplication::setActiveWindow(form);
+    program.choose(window, 0);
+    program.list(window)->setFocus();
+    QTest::keyClick(program.list(window), Qt::Key_Escape);
     QCOMPARE(program.loaded(window), nullptr);
     QVERIFY(program.main->isVisible());
     QCOMPARE(program.system.launches.size(), 1);

@@ -215,7 +215,8 @@ void Form::keyPressEvent(QKeyEvent* event) {
             return;
         }
         case Qt::Key_Escape:
-            // No window has a cancel button.
+            // What the close box does, by the same road.
+            close();
             event->accept();
             return;
         default:
