@@ -32,9 +32,11 @@ int main(int argc, char* argv[]) {
     }
 
     if (line.autostart) {
-        const platform::AutostartOutcome outcome =
-            platform::setAutostart(QStringLiteral("example.taskerel.MorvickViewer"),
-                                   QCoreApplication::applicationName(), *line.autostart);
+        // Only for the program's own path, which needs no window system.
+        const QCoreApplication core(argc, argv);
+        const platform::AutostartOutcome outcome = platform::setAutostart(
+            QStringLiteral("example.taskerel.MorvickViewer"), QCoreApplication::applicationName(),
+            QCoreApplication::applicationFilePath(), *line.autostart);
         std::fputs((outcome.message + u'\n').toLocal8Bit().constData(),
                    outcome.done ? stdout : stderr);
         return outcome.done ? 0 : 1;

@@ -10,7 +10,8 @@ entry=$XDG_CONFIG_HOME/autostart/example.taskerel.MorvickViewer.desktop
 # Needs no screen.
 env -u DISPLAY "$program" --autostart on >"$work/said" 2>&1
 grep -qF "Wrote the autostart entry $entry" "$work/said"
-grep -qx 'Exec=morvick-viewer --minimized' "$entry"
+grep -qxF "Exec=$(realpath "$program") --minimized" "$entry"
+grep -qxF "TryExec=$(realpath "$program")" "$entry"
 if command -v desktop-file-validate >/dev/null; then
     [ -z "$(desktop-file-validate "$entry" 2>&1)" ] || { desktop-file-validate "$entry" >&2; exit 1; }
 else

@@ -24,6 +24,7 @@ namespace {
 
 const QString kAppId = QStringLiteral("example.taskerel.MorvickViewer");
 const QString kName = QStringLiteral("Morvick Viewer V3.0");
+const QString kProgram = QStringLiteral("/opt/morvick/bin/morvick-viewer");
 
 // A socket file with nobody behind it, as a copy that was killed leaves it.
 void leaveDeadSocket(const QString& path) {
@@ -64,6 +65,8 @@ private slots:
     void trayAsksForTheWindowAndForTheEnd();
     void autostartEntryWrittenAndRemoved();
     void autostartEntryIsValid();
+    void autostartEntryStartsTheProgramWhereverItLies_data();
+    void autostartEntryStartsTheProgramWhereverItLies();
     void autostartFolderThatCannotBeMade();
     void notificationsWithoutAServiceSaySoOnce();
 
@@ -245,7 +248,7 @@ void TestDesktop::autostartEntryWrittenAndRemoved() {
     const QString path = platform::autostartEntryPath(kAppId);
     QCOMPARE(path, m_dir.filePath(QStringLiteral("config/autostart/") + kAppId + ".desktop"));
 
-    platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, true);
+    platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, kProgram, true);
     QVERIFY2(outcome.done, qPrintable(outcome.message));
     QVERIFY(outcome.message.contains(path));
     QFile entry(path);
@@ -253,19 +256,20 @@ void TestDesktop::autostartEntryWrittenAndRemoved() {
     const QByteArray text = entry.readAll();
     entry.close();
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
-    QVERIFY(text.contains("\nExec=morvick-viewer --minimized\n"));
+    QVERIFY(text.contains("\nExec=/opt/morvick/bin/morvick-viewer --minimized\n"));
+    QVERIFY(text.contains("\nTryExec=/opt/morvick/bin/morvick-viewer\n"));
     QVERIFY(text.contains("\nName=Morvick Viewer V3.0\n"));
     // Written again, it is the same entry.
-    QVERIFY(platform::setAutostart(kAppId, kName, true).done);
+    QVERIFY(platform::setAutostart(kAppId, kName, kProgram, true).done);
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QCOMPARE(entry.readAll(), text);
     entry.close();
 
-    outcome = platform::setAutostart(kAppId, kName, false);
+    outcome = platform::setAutostart(kAppId, kName, kProgram, false);
     QVERIFY2(outcome.done, qPrintable(outcome.message));
     QVERIFY(outcome.message.startsWith(QStringLiteral("Removed")));
     QVERIFY(!QFile::exists(path));
-    outcome = platform::setAutostart(kAppId, kName, false);
+    outcome = platform::setAutostart(kAppId, kName, kProgram, false);
     QVERIFY(outcome.done);
     QVERIFY(outcome.message.startsWith(QStringLiteral("There was no")));
 }
@@ -276,13 +280,66 @@ void TestDesktop::autostartEntryIsValid() {
     if (validator.isEmpty()) {
         QSKIP("desktop-file-validate is not installed (Debian desktop-file-utils)");
     }
-    QVERIFY(platform::setAutostart(kAppId, kName, true).done);
+    QVERIFY(platform::setAutostart(kAppId, kName, kProgram, true).done);
     QProcess validate;
     validate.start(validator, {platform::autostartEntryPath(kAppId)});
     QVERIFY(validate.waitForFinished());
     const QByteArray said = validate.readAllStandardOutput() + validate.readAllStandardError();
     QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said.constData());
-    QVERIFY(platform::setAutostart(kAppId, kName, false).done);
+    QVERIFY(platform::setAutostart(kAppId, kName, kProgram, false).done);
+}
+
+void TestDesktop::autostartEntryStartsTheProgramWhereverItLies_data() {
+    // The folder that the program lies in.
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "bin";
+    QTest::newRow("blanks and a tab") << "my programs\tand more";
+    QTest::newRow("quotes") << R"(the "best" one's)";
+    QTest::newRow("dollar and backtick") << "$HOME `id`";
+    QTest::newRow("backslashes") << R"(a\b\\c\)";
+    QTest::newRow("shell words") << "a;b&c|d<e>f(g)*?#~";
+    QTest::newRow("newline") << "two\nlines";
+    QTest::newRow("not ASCII") << "Ærøskøbing ünïcødé";
+}
+
+void TestDesktop::autostartEntryStartsTheProgramWhereverItLies() {
+    // GLib's launcher, as the GNOME and Xfce sessions read the entry.
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (launcher.isEmpty()) {
+        QSKIP("gio is not installed (Debian libglib2.0-bin)");
+    }
+    QFETCH(QString, folder);
+    QTemporaryDir place;
+    QVERIFY(QDir(place.path()).mkpath(folder));
+    // A stand-in for the program that notes the arguments it was started with.
+    const QString said = place.filePath(QStringLiteral("said"));
+    const QString program = place.filePath(folder + QStringLiteral("/morvick-viewer"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$SAID\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    QVERIFY(platform::setAutostart(kAppId, kName, program, true).done);
+    const auto launch = [&] {
+        QProcess gio;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SAID"), said);
+        gio.setProcessEnvironment(environment);
+        gio.start(launcher, {QStringLiteral("launch"), platform::autostartEntryPath(kAppId)});
+        return gio.waitForFinished() && gio.exitStatus() == QProcess::NormalExit &&
+               gio.exitCode() == 0;
+    };
+
+    QVERIFY(launch());
+    QFile arguments(said);
+    QTRY_VERIFY(arguments.size() > 0);
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()), program + QStringLiteral("\n--minimized\n"));
+
+    // Once the program is gone, the session passes the entry over.
+    QVERIFY(QFile::remove(program));
+    QVERIFY(!launch());
+    QVERIFY(platform::setAutostart(kAppId, kName, program, false).done);
 }
 
 void TestDesktop::autostartFolderThatCannotBeMade() {
@@ -294,7 +351,7 @@ void TestDesktop::autostartFolderThatCannotBeMade() {
     blocker.close();
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    const platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, true);
+    const platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, kProgram, true);
     qputenv("XDG_CONFIG_HOME", before);
     QVERIFY(!outcome.done);
     QVERIFY2(outcome.message.contains(config + QStringLiteral("/autostart")),
