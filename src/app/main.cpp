@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "platform/system/Autostart.h"
+#include "platform/system/RuntimeFolder.h"
 #include "store/Store.h"
 
 int main(int argc, char* argv[]) {
@@ -40,6 +41,11 @@ int main(int argc, char* argv[]) {
         std::fputs((outcome.message + u'\n').toLocal8Bit().constData(),
                    outcome.done ? stdout : stderr);
         return outcome.done ? 0 : 1;
+    }
+
+    // Before the claim's thread starts, since it may set the environment.
+    if (const std::optional<QString> said = platform::settleRuntimeFolder()) {
+        std::fprintf(stderr, "morvick-viewer: %s\n", said->toLocal8Bit().constData());
     }
 
     const app::Start start{
