@@ -289,7 +289,7 @@ void TestHelp::helpAsLoaded() {
     auto* title = help->findChild<QLineEdit*>(QStringLiteral("Text3"));
     QCOMPARE(title->text(), QString());
     QVERIFY(title->isReadOnly());
-    QCOMPARE(accessibleName(title), QStringLiteral("Subject :"));
+    QCOMPARE(accessibleName(title), QStringLiteral("Chosen subject"));
 
     QPlainTextEdit* body = program.body();
     QCOMPARE(program.bodyText(), kLoadText);

@@ -627,9 +627,9 @@ void TestViewers::dateAndTimeOfTheChosenUpdate() {
     program.choose(names::updates, 0);
     QCOMPARE(program.label(QStringLiteral("Label2")), date);
     QCOMPARE(program.label(QStringLiteral("Label3")), time);
-    // Read out under their headings.
-    QCOMPARE(program.heard(QStringLiteral("Label2")), (QStringList{"Date", date}));
-    QCOMPARE(program.heard(QStringLiteral("Label3")), (QStringList{"Time", time}));
+    // Read out as shown, then the heading of each.
+    QCOMPARE(program.heard(QStringLiteral("Label2")), (QStringList{date, "Date"}));
+    QCOMPARE(program.heard(QStringLiteral("Label3")), (QStringList{time, "Time"}));
     QCOMPARE(program.pathBox(names::updates)->text(), QStringLiteral("/bbs/chosen.txt"));
     QVERIFY(program.viewButton(names::updates)->isEnabled());
     QVERIFY(program.button(names::updates, QStringLiteral("Command2"))->isEnabled());
