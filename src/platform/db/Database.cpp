@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform::db {
 
@@ -24,8 +25,17 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
     m_db = sqliteCall(QStringLiteral("Cannot open the store"), [&] {
         return std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
     });
-    // Every save is on disk when it returns, whatever journal the store was made with.
-    exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    try {
+        // Every save is on disk when it returns, whatever journal the store was made with.
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (const Error& error) {
+        // The first touch of the file: a store in WAL mode makes its shared memory file here,
+        // which a full disk refuses as a "disk I/O error".
+        if (lastFailureWasFullDisk()) {
+            throw Error(error.message(), SQLITE_FULL);
+        }
+        throw;
+    }
     sqlite3* handle = m_db->getHandle();
     // Rows can go with no change of a row reported: a table dropped or altered through this
     // connection. Such statements are seen as they are prepared, just before they run.
@@ -88,6 +98,16 @@ bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
 }
 
+bool Database::lastFailureWasFullDisk() const {
+    const int error = sqlite3_system_errno(m_db->getHandle());
+#ifdef EDQUOT
+    if (error == EDQUOT) {
+        return true;
+    }
+#endif
+    return error == ENOSPC;
+}
+
 void Database::exec(const QString& sql) {
     // A command may begin or end a transaction, which no hook reports when it only read.
     transactionEnded();
@@ -124,6 +144,15 @@ bool Database::tableExists(const QString& table) {
             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
         query->bind(1, table.toStdString());
         return query->executeStep();
+    });
+}
+
+QString Database::nonTableNamed(const QString& name) {
+    return sqliteCall(QStringLiteral("Cannot read the store's tables"), [&] {
+        const Query query = prepared(QStringLiteral(
+            "SELECT type FROM sqlite_master WHERE type <> 'table' AND name = ? COLLATE NOCASE"));
+        query->bind(1, name.toStdString());
+        return query->executeStep() ? QString::fromUtf8(query->getColumn(0).getText()) : QString();
     });
 }
 
