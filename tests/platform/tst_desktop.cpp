@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QtTest>
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -39,6 +41,23 @@ void leaveDeadSocket(const QString& path) {
     ::close(fd);
 }
 
+// A connection to the socket at the path that sends nothing; -1 when none can be made.
+int connectTo(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) {
+        return -1;
+    }
+    std::copy(name.begin(), name.end(), address.sun_path);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The id of a process that has ended.
 qint64 goneProcess() {
     QProcess shell;
@@ -57,6 +76,7 @@ private slots:
     void laterStartDuringTheFirstsStartIsAnswered();
     void secondStartOnAStoreAsksTheFirst();
     void onlyTheShowRequestIsAnswered();
+    void senderThatSendsNothingIsLetGo();
     void storesAreToldApartByTheirFile_data();
     void storesAreToldApartByTheirFile();
     void goneCopysLockAndSocketAreTakenOver();
@@ -144,6 +164,34 @@ void TestDesktop::onlyTheShowRequestIsAnswered() {
     // The others were read by now or a moment later, and none of them counts.
     QTest::qWait(100);
     QCOMPARE(asked.count(), 1);
+}
+
+void TestDesktop::senderThatSendsNothingIsLetGo() {
+    const QString store = m_dir.filePath(QStringLiteral("idle.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    // Connections that send nothing, as a stray program may keep them.
+    std::vector<int> idle;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(connectTo(OneCopy::socketPath(store)));
+        QVERIFY(idle.back() >= 0);
+    }
+    const auto closedByTheCopy = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(), closedByTheCopy), 15000);
+    // A few seconds, not at once: a later start that is slow to send still has its say.
+    QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    QVERIFY(platform::sendRequest(OneCopy::socketPath(store), "show", 1000));
+    QTRY_COMPARE(asked.count(), 1);
 }
 
 void TestDesktop::storesAreToldApartByTheirFile_data() {
@@ -351,7 +399,8 @@ void TestDesktop::autostartFolderThatCannotBeMade() {
     blocker.close();
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    const platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, kProgram, true);
+    const platform::AutostartOutcome outcome =
+        platform::setAutostart(kAppId, kName, kProgram, true);
     qputenv("XDG_CONFIG_HOME", before);
     QVERIFY(!outcome.done);
     QVERIFY2(outcome.message.contains(config + QStringLiteral("/autostart")),

@@ -6,11 +6,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
 // A sender that never ends its line is not waited for beyond this.
 constexpr qsizetype kLongestLine = 256;
+// Nor one that sends nothing: a later start sends its line as soon as it is connected.
+constexpr int kIdleMs = 3000;
 // A listener whose owner holds the lock but does not listen yet is tried again after this.
 constexpr unsigned long kRetryMs = 50;
 
@@ -29,6 +32,10 @@ std::unique_ptr<QObject> listen(const QString& path,
                          while (QLocalSocket* sender = listening->nextPendingConnection()) {
                              QObject::connect(sender, &QLocalSocket::disconnected, sender,
                                               &QObject::deleteLater);
+                             QTimer::singleShot(kIdleMs, sender, [sender] {
+                                 sender->abort();
+                                 sender->deleteLater();
+                             });
                              QObject::connect(
                                  sender, &QLocalSocket::readyRead, sender, [sender, received] {
                                      if (sender->canReadLine()) {
