@@ -12,11 +12,11 @@
 #include "platform/db/Database.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
-#include "platform/forms/WhileRepainting.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
+#include "ui/Controls.h"
 
 namespace ui {
 
@@ -131,7 +131,7 @@ void MoreOptionsWindow::addOption(QFrame* group, const store::MoreOption& option
 
 void MoreOptionsWindow::readOptions() {
     try {
-        showValues(platform::forms::whileWindowsRepaint([this] { return store::readMoreOptions(m_db); }));
+        showValues(platform::forms::runOffGuiThread([this] { return store::readMoreOptions(m_db); }));
     } catch (const platform::Error&) {
         // What the window shows is not what the store holds: saving it would lose the options.
         m_save->setEnabled(false);
@@ -159,7 +159,7 @@ void MoreOptionsWindow::Save_Click() {
     }
     try {
         // The windows repaint while another program holds the store.
-        platform::forms::whileWindowsRepaint([this, &values] { store::writeMoreOptions(m_db, values); });
+        platform::forms::runOffGuiThread([this, &values] { store::writeMoreOptions(m_db, values); });
     } catch (const platform::Error& error) {
         // The window stays as it is, so the operator may try again or leave without saving.
         system().messageBox(
