@@ -51,13 +51,14 @@ QCommandLineOption setOption() {
         "Sets an option of the program's own in the store, says what it set and ends; "
         "given more than once, writes them all at once. The options:")};
     for (const store::MoreOption& option : store::moreOptions()) {
+        const bool onOff = option.kind == store::MoreOption::Kind::OnOff;
         const QString values =
-            option.kind == store::MoreOption::Kind::OnOff
-                ? QStringLiteral("on|off")
-                : QStringLiteral("%1 to %2 %3").arg(option.lowest).arg(option.highest).arg(option.unit);
-        lines << QStringLiteral("%1=%2 (%3): %4")
-                     .arg(option.name, values, store::valueText(option, option.defaultValue),
-                          option.help);
+            onOff ? QStringLiteral("on|off")
+                  : QStringLiteral("%1..%2").arg(option.lowest).arg(option.highest);
+        lines << QStringLiteral("%1=%2 (%3default %4): %5")
+                     .arg(option.name, values,
+                          onOff ? QString() : option.unit + QStringLiteral("; "),
+                          store::valueText(option, option.defaultValue), option.help);
     }
     return {QStringLiteral("set"), lines.join(u'\n'), QStringLiteral("NAME=VALUE")};
 }
@@ -133,19 +134,21 @@ CommandLine readCommandLine(const QStringList& arguments) {
                 for (const store::MoreOption& known : store::moreOptions()) {
                     names << known.name;
                 }
-                return mistake(equals < 0 ? QStringLiteral("--set takes NAME=VALUE, not \"%1\".")
-                                                .arg(setting)
-                                          : QStringLiteral("there is no option \"%1\"; the "
-                                                           "options are %2.")
-                                                .arg(name, names.join(QStringLiteral(", "))));
+                return mistake(
+                    equals < 0 ? QStringLiteral("--set takes NAME=VALUE, not \"%1\".").arg(setting)
+                               : QStringLiteral("there is no option \"%1\"; the "
+                                                "options are %2.")
+                                     .arg(name, names.join(QStringLiteral(", "))));
             }
-            const store::ReadValue read = store::readValue(*option, QStringView(setting).mid(equals + 1));
+            const store::ReadValue read =
+                store::readValue(*option, QStringView(setting).mid(equals + 1));
             if (!read.value) {
                 return mistake(read.mistake);
             }
             // The last value given for an option is the one written.
-            const auto same = std::find_if(result.setOptions.begin(), result.setOptions.end(),
-                                           [option](const auto& set) { return set.first == option; });
+            const auto same =
+                std::find_if(result.setOptions.begin(), result.setOptions.end(),
+                             [option](const auto& set) { return set.first == option; });
             if (same != result.setOptions.end()) {
                 same->second = *read.value;
             } else {

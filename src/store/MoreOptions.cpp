@@ -72,8 +72,9 @@ std::span<const MoreOption> moreOptions() {
 }
 
 const MoreOption* findMoreOption(QStringView name) {
-    const auto found = std::find_if(kOptions.begin(), kOptions.end(),
-                                    [name](const MoreOption& option) { return option.name == name; });
+    const auto found =
+        std::find_if(kOptions.begin(), kOptions.end(),
+                     [name](const MoreOption& option) { return option.name == name; });
     return found == kOptions.end() ? nullptr : &*found;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/forms/HandlerScope.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/MoreOptionsWindow.h"
 
 namespace ui {
 
@@ -64,9 +65,21 @@ void viewUpdates(FormRegistry& windows) {
     main->runHandler(QStringLiteral("View Updates"), [main] { main->Command2_Click(); });
 }
 
+void moreOptions(FormRegistry& windows) {
+    if (QApplication::activeModalWidget() != nullptr || platform::forms::HandlerScope::active()) {
+        showCurrentWindow(windows);
+        return;
+    }
+    if (Form* current = currentWindow(windows)) {
+        current->runHandler(QStringLiteral("More options"),
+                            [&windows, current] { showMoreOptions(windows, *current); });
+    }
+}
+
 platform::DesktopRequests desktopRequests(FormRegistry& windows) {
     return {.showCurrentWindow = [&windows] { showCurrentWindow(windows); },
             .viewUpdates = [&windows] { viewUpdates(windows); },
+            .moreOptions = [&windows] { moreOptions(windows); },
             .exitProgram = [&windows] { windows.End(); }};
 }
 

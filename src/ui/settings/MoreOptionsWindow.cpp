@@ -14,9 +14,9 @@
 #include "platform/forms/Geometry.h"
 #include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
+#include "ui/Controls.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/Controls.h"
 
 namespace ui {
 
@@ -57,12 +57,12 @@ MoreOptionsWindow::MoreOptionsWindow(platform::forms::FormRegistry& registry,
         top = addGroup(groups[i], i + 1, top);
     }
 
-    m_save = addButton(this, QStringLiteral("save"), QStringLiteral("Save"),
-                       twipsRect(kWidth - 2 * (kMargin + kButtonWidth), top, kButtonWidth,
-                                 kButtonHeight));
-    m_back = addButton(this, QStringLiteral("back"), QStringLiteral("Back"),
-                       twipsRect(kWidth - kMargin - kButtonWidth, top, kButtonWidth,
-                                 kButtonHeight));
+    m_save = addButton(
+        this, QStringLiteral("save"), QStringLiteral("Save"),
+        twipsRect(kWidth - 2 * (kMargin + kButtonWidth), top, kButtonWidth, kButtonHeight));
+    m_back =
+        addButton(this, QStringLiteral("back"), QStringLiteral("Back"),
+                  twipsRect(kWidth - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight));
     // As in the settings window, Enter leaves without writing unless Save has the focus.
     setDefaultButton(m_back);
     onClick(m_save, [this] { Save_Click(); });
@@ -131,7 +131,8 @@ void MoreOptionsWindow::addOption(QFrame* group, const store::MoreOption& option
 
 void MoreOptionsWindow::readOptions() {
     try {
-        showValues(platform::forms::runOffGuiThread([this] { return store::readMoreOptions(m_db); }));
+        showValues(
+            platform::forms::runOffGuiThread([this] { return store::readMoreOptions(m_db); }));
     } catch (const platform::Error&) {
         // What the window shows is not what the store holds: saving it would lose the options.
         m_save->setEnabled(false);
@@ -159,7 +160,8 @@ void MoreOptionsWindow::Save_Click() {
     }
     try {
         // The windows repaint while another program holds the store.
-        platform::forms::runOffGuiThread([this, &values] { store::writeMoreOptions(m_db, values); });
+        platform::forms::runOffGuiThread(
+            [this, &values] { store::writeMoreOptions(m_db, values); });
     } catch (const platform::Error& error) {
         // The window stays as it is, so the operator may try again or leave without saving.
         system().messageBox(
