@@ -110,7 +110,7 @@ void MoreOptionsWindow::addOption(QFrame* group, const store::MoreOption& option
         control.onOff->setAccessibleDescription(option.help);
         control.onOff->setChecked(option.defaultValue != 0);
     } else {
-        auto* label = new QLabel(option.caption + u':', group);
+        auto* label = new QLabel(option.caption, group);
         label->setObjectName(controlName(option) + QStringLiteral("_label"));
         label->setGeometry(
             twipsRect(kMargin, top + 30, kInnerWidth - 3 * kMargin - kNumberWidth, 255));
