@@ -7,8 +7,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QtTest>
+#include <latch>
 
-#include "platform/forms/HandlerScope.h"
+#include "platform/forms/OffGuiThread.h"
 #include "store/MoreOptions.h"
 #include "support/HeldStore.h"
 #include "support/ProgramFixture.h"
@@ -83,7 +84,7 @@ private slots:
     void keyboardAndReaderChangeTheOptions();
     void fromTheTrayAndBackToTheWindowShown_data();
     void fromTheTrayAndBackToTheWindowShown();
-    void fromTheTrayInsideAHandlerOnlyShows();
+    void fromTheTrayDuringAWaitOpensAfterIt();
     void actionsWaitForAHeldStoreWithTheWindowsPainting_data();
     void actionsWaitForAHeldStoreWithTheWindowsPainting();
 };
@@ -299,17 +300,22 @@ void TestMoreOptionsWindow::fromTheTrayAndBackToTheWindowShown() {
     QVERIFY(program.system.messages.isEmpty());
 }
 
-void TestMoreOptionsWindow::fromTheTrayInsideAHandlerOnlyShows() {
+void TestMoreOptionsWindow::fromTheTrayDuringAWaitOpensAfterIt() {
     Program program;
     program.system.takeDesktopRequests(ui::desktopRequests(program.windows));
     Form* main = program.show(kMain);
-    main->setWindowStateMinimised();
-    {
-        const platform::forms::HandlerScope running;
+    // Chosen while a handler's work runs off the GUI thread, as a pass's does.
+    std::latch chosen(1);
+    bool openedMeanwhile = true;
+    QTimer::singleShot(0, main, [&] {
         program.system.desktop.moreOptions();
-    }
-    QVERIFY(program.loaded(kMore) == nullptr);
-    QVERIFY(main->isVisible() && !main->isWindowMinimised());
+        openedMeanwhile = program.loaded(kMore) != nullptr;
+        chosen.count_down();
+    });
+    platform::forms::runOffGuiThread([&chosen] { chosen.wait(); });
+    QVERIFY(!openedMeanwhile);
+    QTRY_VERIFY(program.loaded(kMore) != nullptr);
+    QVERIFY(program.loaded(kMore)->isVisible() && !main->isVisible());
 }
 
 void TestMoreOptionsWindow::actionsWaitForAHeldStoreWithTheWindowsPainting_data() {
