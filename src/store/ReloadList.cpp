@@ -53,9 +53,9 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
     return columns;
 }
 
-void runStep(const Away& away, const std::function<void()>& step) {
-    if (away) {
-        away(step);
+void run(const RunStep& runStep, const std::function<void()>& step) {
+    if (runStep) {
+        runStep(step);
     } else {
         step();
     }
@@ -64,13 +64,13 @@ void runStep(const Away& away, const std::function<void()>& step) {
 }  // namespace
 
 void ReloadList(platform::db::Recordset& records, const QString& descField,
-                const QString& pathField, SlotArray& LinkDesc, SlotArray& LinkPath, ListBox& List1,
-                const Away& away, Listed* listed) {
+                const QString& pathField, SlotArray& LinkDesc, SlotArray& LinkPath,
+                ReloadTarget& List1, const RunStep& runStep, Listed* listed) {
     if (listed != nullptr) {
         *listed = {};
     }
     Columns columns;
-    runStep(away, [&] { columns = readColumns(records, descField, pathField); });
+    run(runStep, [&] { columns = readColumns(records, descField, pathField); });
     const qsizetype n = columns.desc.size();
     TextColumn oldDesc = LinkDesc.assign(std::move(columns.desc));
     TextColumn oldPath = LinkPath.assign(std::move(columns.path));
@@ -81,7 +81,7 @@ void ReloadList(platform::db::Recordset& records, const QString& descField,
         listed->moment = columns.moment;
     }
     // The texts of a million records take a moment to free.
-    runStep(away, [&] {
+    run(runStep, [&] {
         oldDesc = {};
         oldPath = {};
     });
@@ -89,12 +89,12 @@ void ReloadList(platform::db::Recordset& records, const QString& descField,
 
 void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& records,
                  const QString& descField, const QString& pathField, SlotArray& LinkDesc,
-                 SlotArray& LinkPath, ListBox& List1, Listed& listed, const Away& away) {
+                 SlotArray& LinkPath, ReloadTarget& List1, Listed& listed, const RunStep& runStep) {
     Database& db = records.database();
     const Database::TableVersion& table = db.tableVersion(records.table());
     const Database::TableMoment since = std::exchange(listed.moment, {});
     if (!db.changedHereOnly(table, since, 1)) {
-        ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, away, &listed);
+        ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, runStep, &listed);
         return;
     }
     // The list showed the table as it stood, and only this change came since: the other

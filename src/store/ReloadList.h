@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/db/Database.h"
-#include "store/ListBox.h"
+#include "store/ReloadTarget.h"
 #include "store/SlotArray.h"
 
 namespace platform::db {
@@ -27,12 +27,12 @@ struct Listed {
 // they were, so that every entry still maps to its record. Ends with the last record current.
 //
 // The long steps, the walk over the records and the freeing of the texts that the new ones
-// replace, run through `away` where it is given (away from the windows while they repaint, say);
-// they touch no list box, and the slots and the list are filled between them.
-using Away = std::function<void(const std::function<void()>& step)>;
+// replace, run through `runStep` where it is given (off the GUI thread, say); they touch no list
+// box, and the slots and the list are filled between them.
+using RunStep = std::function<void(const std::function<void()>& step)>;
 void ReloadList(platform::db::Recordset& records, const QString& descField,
-                const QString& pathField, SlotArray& LinkDesc, SlotArray& LinkPath, ListBox& List1,
-                const Away& away = {}, Listed* listed = nullptr);
+                const QString& pathField, SlotArray& LinkDesc, SlotArray& LinkPath,
+                ReloadTarget& List1, const RunStep& runStep = {}, Listed* listed = nullptr);
 
 // The same reload, right after the record set deleted the record at the entry's place, or saved
 // a new description into it. Where the table changed in that alone since the list was filled,
@@ -42,6 +42,7 @@ void ReloadList(platform::db::Recordset& records, const QString& descField,
 enum class Changed { Deleted, Edited };
 void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& records,
                  const QString& descField, const QString& pathField, SlotArray& LinkDesc,
-                 SlotArray& LinkPath, ListBox& List1, Listed& listed, const Away& away = {});
+                 SlotArray& LinkPath, ReloadTarget& List1, Listed& listed,
+                 const RunStep& runStep = {});
 
 }  // namespace store

@@ -12,15 +12,16 @@
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "platform/desktop/DesktopSystem.h"
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/forms/OptionButton.h"
-#include "platform/forms/WhileRepainting.h"
-#include "platform/system/desktop/DesktopSystem.h"
 #include "support/FakeSystem.h"
 #include "support/ListEntries.h"
 #include "support/QueuedInput.h"
@@ -170,7 +171,7 @@ public:
             if (repaintInstead) {
                 QEventLoop loop;
                 QTimer::singleShot(400, &loop, &QEventLoop::quit);
-                platform::forms::HandlerScope::letWindowsRepaint(loop);
+                platform::forms::HandlerScope::execNestedLoop(loop);
             } else {
                 this->system().messageBox(QStringLiteral("Are you sure ?"), 52,
                                           QStringLiteral("Asking"));
@@ -213,12 +214,13 @@ void flushDeletes() {
 void repaintFor(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    platform::forms::HandlerScope::letWindowsRepaint(loop);
+    platform::forms::HandlerScope::execNestedLoop(loop);
 }
 
 }  // namespace
 
 Q_DECLARE_METATYPE(WhileWaiting)
+Q_DECLARE_METATYPE(platform::forms::Entry)
 
 class TestForms : public QObject {
     Q_OBJECT
@@ -250,9 +252,11 @@ private slots:
     void listBoxChoicesAndClicks();
     void nothingActsWhileAHandlerWaits_data();
     void nothingActsWhileAHandlerWaits();
-    void pressWhileRepaintingOutsideAnyHandlerRunsAtOnce();
-    void stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler();
+    void pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce();
+    void stepOffGuiThreadHoldsTicksBackOutsideAnyHandler();
     void windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded();
+    void entryThroughTheDispatcherDuringAWait_data();
+    void entryThroughTheDispatcherDuringAWait();
 };
 
 void TestForms::twipsBecomePixels_data() {
@@ -869,21 +873,21 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     QVERIFY(!windows.registry.isLoaded(QStringLiteral("asking")));
 }
 
-void TestForms::pressWhileRepaintingOutsideAnyHandlerRunsAtOnce() {
+void TestForms::pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce() {
     Windows windows;
     QStringList log;
     KeysForm form(windows.registry, windows.system, log);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // With no handler to wait for, a press through the bus while the windows repaint is taken.
+    // With no handler to wait for, a press through the bus during a nested event loop is taken.
     testsupport::readerPresses(form.buttons[0]);
     QEventLoop loop;
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    platform::forms::HandlerScope::letWindowsRepaint(loop);
+    platform::forms::HandlerScope::execNestedLoop(loop);
     QCOMPARE(log, QStringList{"Command1"});
 }
 
-void TestForms::stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler() {
+void TestForms::stepOffGuiThreadHoldsTicksBackOutsideAnyHandler() {
     Windows windows;
     QStringList log;
     KeysForm form(windows.registry, windows.system, log);
@@ -893,7 +897,7 @@ void TestForms::stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler() {
     // Outside any handler, as a window's load at the program's start.
     form.Timer1.rearm();
     const int before = form.ticks;
-    platform::forms::whileWindowsRepaint([] { QThread::msleep(100); });
+    platform::forms::runOffGuiThread([] { QThread::msleep(100); });
     QCOMPARE(form.ticks, before);
     // The tick owed comes afterwards, once.
     const int after = form.ticks;
@@ -916,6 +920,71 @@ void TestForms::windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded() {
     QVERIFY(aliveAfterTheRepaint);
     flushDeletes();
     QVERIFY(main.isNull());
+}
+
+void TestForms::entryThroughTheDispatcherDuringAWait_data() {
+    using platform::forms::Entry;
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<bool>("inBox");  // else in a handler's nested event loop
+    QTest::addColumn<int>("runsDuring");
+    QTest::addColumn<int>("runsAfter");
+    QTest::addColumn<bool>("refused");
+
+    // A request of a kind that no window knows of yet, as a signal's, waits for the handler.
+    QTest::newRow("a request, in a nested event loop")
+        << Entry::Request << false << 0 << 1 << false;
+    QTest::newRow("a request, in a modal box") << Entry::Request << true << 0 << 1 << false;
+    QTest::newRow("a press, in a nested event loop") << Entry::Press << false << 0 << 1 << false;
+    QTest::newRow("a press, in a modal box") << Entry::Press << true << 0 << 0 << true;
+    QTest::newRow("a choice, in a modal box") << Entry::Choice << true << 0 << 0 << true;
+    QTest::newRow("a choice, in a nested event loop") << Entry::Choice << false << 1 << 1 << false;
+    QTest::newRow("View Updates, in a nested event loop")
+        << Entry::ViewUpdates << false << 0 << 0 << true;
+    QTest::newRow("Exit, in a modal box") << Entry::Exit << true << 1 << 1 << false;
+}
+
+void TestForms::entryThroughTheDispatcherDuringAWait() {
+    QFETCH(platform::forms::Entry, entry);
+    QFETCH(bool, inBox);
+    QFETCH(int, runsDuring);
+    QFETCH(int, runsAfter);
+    QFETCH(bool, refused);
+    platform::DesktopSystem desktop;
+    QObject context;
+    int runs = 0;
+    bool wasRefused = false;
+    int seenDuring = -1;
+    {
+        const platform::forms::HandlerScope handler;
+        QEventLoop loop;
+        QTimer::singleShot(0, &context, [&] {
+            platform::forms::dispatch(
+                entry, &context, [&runs] { ++runs; }, [&wasRefused] { wasRefused = true; });
+            // Whatever the door held back would have come by the next turn of the loop.
+            QCoreApplication::processEvents();
+            seenDuring = runs;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->button(QMessageBox::Ok)->click();
+            } else {
+                loop.quit();
+            }
+        });
+        if (inBox) {
+            desktop.messageBox(QStringLiteral("Waiting"), platform::msgbox::kExclamationOk,
+                               QStringLiteral("Waiting"));
+        } else {
+            platform::forms::HandlerScope::execNestedLoop(loop);
+        }
+    }
+    QCOMPARE(seenDuring, runsDuring);
+    QCOMPARE(wasRefused, refused);
+    QTRY_COMPARE(runs, runsAfter);
+    // Given once: a second copy would be posted beside the first, before this.
+    bool settled = false;
+    QMetaObject::invokeMethod(
+        &context, [&settled] { settled = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(settled);
+    QCOMPARE(runs, runsAfter);
 }
 
 QTEST_MAIN(TestForms)

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
-#include "platform/forms/HandlerScope.h"
+#include "platform/forms/Dispatcher.h"
 
 namespace platform::forms {
 
@@ -164,7 +164,7 @@ void ListBox::selectionChanged(const QItemSelection& selected) {
     const QModelIndexList now = selectionModel()->selectedIndexes();
     // While a handler's box is open a screen reader can still choose, but the list takes no
     // action then; and no one but the window's code leaves it without a choice.
-    if (!m_byCode && (now.isEmpty() || HandlerScope::isWaitingForBox())) {
+    if (!m_byCode && (now.isEmpty() || verdict(Entry::Choice) == Verdict::Refuse)) {
         const QScopedValueRollback restoring(m_restoring, true);
         if (m_chosen.isValid()) {
             setCurrentIndex(m_chosen);

@@ -7,10 +7,10 @@
 
 namespace store {
 
-// What a list reload needs of a window's list box.
-class ListBox {
+// What a list reload fills: a window's list box, seen from the store without its widgets.
+class ReloadTarget {
 public:
-    virtual ~ListBox() = default;
+    virtual ~ReloadTarget() = default;
     virtual void clear() = 0;
     virtual void addItems(const platform::TextColumn& items) = 0;
     // One entry changed in place, the list left as a refill leaves it: nothing chosen, and the
