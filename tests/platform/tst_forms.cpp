@@ -731,6 +731,26 @@ void TestForms::listBoxChoicesAndClicks() {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row0);
     QCOMPARE(events, (QStringList{"Click 0", "DblClick 0"}));
 
+    // Entries changed in place: the chosen one taken out leaves no choice, raising no Click; a
+    // key then starts from the top, as in a list refilled.
+    events.clear();
+    list.setList(1, "a, renamed");
+    QCOMPARE(list.List(1), QStringLiteral("a, renamed"));
+    QCOMPARE(list.ListIndex(), 0);
+    list.RemoveItem(0);
+    QCOMPARE(list.ListCount(), 3);
+    QCOMPARE(list.List(0), QStringLiteral("a, renamed"));
+    QCOMPARE(list.ListIndex(), -1);
+    list.setListIndex(2);
+    events.clear();
+    list.forgetChoice();
+    QCOMPARE(list.ListIndex(), -1);
+    QVERIFY(events.isEmpty());
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(events, (QStringList{"Click 0"}));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.viewport()->rect().bottomLeft());
+    QCOMPARE(list.ListIndex(), 0);  // a click below the entries keeps the choice
+
     events.clear();
     list.Clear();
     QCOMPARE(list.ListCount(), 0);

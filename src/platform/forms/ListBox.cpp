@@ -31,9 +31,9 @@ public:
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
 
-    const QStringList& texts() const { return m_texts; }
+    const platform::TextColumn& texts() const { return m_texts; }
 
-    void append(const QStringList& texts) {
+    void append(const platform::TextColumn& texts) {
         if (texts.isEmpty()) {
             return;
         }
@@ -43,20 +43,32 @@ public:
         if (m_texts.isEmpty()) {
             m_texts = texts;
         } else {
-            m_texts << texts;
+            m_texts.appendFrom(texts, 0);
         }
         endInsertRows();
     }
 
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        m_texts.removeAt(row);
+        endRemoveRows();
+    }
+
+    void replace(int row, QByteArrayView utf8) {
+        m_texts.replace(row, utf8);
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+    }
+
     void clear() {
         beginResetModel();
-        m_texts = QStringList();
+        m_texts.clear();
         endResetModel();
     }
 
 private:
     ListBox& m_list;
-    QStringList m_texts;
+    platform::TextColumn m_texts;
 };
 
 ListBox::ListBox(QWidget* parent) : QListView(parent), m_entries(new Entries(*this)) {
@@ -76,11 +88,47 @@ QVariant ListBox::entryData(int /*row*/, int /*role*/) const {
 }
 
 void ListBox::AddItem(const QString& item) {
-    m_entries->append({item});
+    platform::TextColumn entry;
+    entry.append(item);
+    m_entries->append(entry);
 }
 
 void ListBox::AddItems(const QStringList& items) {
+    m_entries->append(platform::TextColumn(items));
+}
+
+void ListBox::AddItems(const platform::TextColumn& items) {
     m_entries->append(items);
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= ListCount()) {
+        return;
+    }
+    const QScopedValueRollback clearing(m_clearing, true);
+    const QScopedValueRollback byCode(m_byCode, true);
+    // Else the view would choose the entry that takes its place.
+    if (selectionModel()->currentIndex().row() == index || ListIndex() == index) {
+        selectionModel()->clear();
+        m_chosen = QPersistentModelIndex();
+    }
+    m_entries->remove(index);
+}
+
+void ListBox::setList(int index, QByteArrayView utf8) {
+    if (index >= 0 && index < ListCount()) {
+        m_entries->replace(index, utf8);
+    }
+}
+
+void ListBox::forgetChoice() {
+    {
+        const QScopedValueRollback clearing(m_clearing, true);
+        const QScopedValueRollback byCode(m_byCode, true);
+        selectionModel()->clear();
+        m_chosen = QPersistentModelIndex();
+    }
+    scrollToTop();
 }
 
 void ListBox::Clear() {
