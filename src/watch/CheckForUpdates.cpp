@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/AwayFromTheWindows.h"
 #include "platform/Error.h"
+#include "platform/RunOnThreadPool.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/system/System.h"
@@ -236,8 +236,8 @@ void runPass(MainRecordsets& records, CheckState& state, platform::System& syste
     state.passRunning = true;
     const auto ended = qScopeGuard([&] { state.passRunning = false; });
     const Outcome outcome =
-        platform::awayFromTheWindows([&window](QEventLoop& loop) { window.keepPainting(loop); },
-                                     [&] { return logAndRefresh(records, state, system, only); });
+        platform::runOnThreadPool([&window](QEventLoop& loop) { window.execNestedLoop(loop); },
+                                  [&] { return logAndRefresh(records, state, system, only); });
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);

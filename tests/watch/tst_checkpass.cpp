@@ -40,7 +40,7 @@ public:
         counts << alert.count;
     }
     void storeIsDamaged(const QString& reason) override { damage << reason; }
-    void keepPainting(QEventLoop& loop) override {
+    void execNestedLoop(QEventLoop& loop) override {
         QTimer repaint;
         QObject::connect(&repaint, &QTimer::timeout, [this] {
             ++repaints;
