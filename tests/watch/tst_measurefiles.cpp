@@ -204,7 +204,8 @@ void TestMeasureFiles::noThreadIsLeftAfterTheLooks() {
         looks.finish();
     }
     QVERIFY(files.threads() > 1);
-    QVERIFY2(threadCount() <= before, qPrintable(QString::number(threadCount())));
+    // A thread that has ended may take a moment to leave the system's list.
+    QTRY_VERIFY2(threadCount() <= before, qPrintable(QString::number(threadCount())));
     const std::map<QString, qint64> after = othersProcessorTime();
     QTest::qSleep(200);
     for (const auto& [thread, spent] : othersProcessorTime()) {
