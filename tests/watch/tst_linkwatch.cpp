@@ -11,6 +11,7 @@
 #include <set>
 
 #include "watch/LinkWatch.h"
+#include "watch/PassQueue.h"
 #include "watch/SettleTimes.h"
 #include "watch/WatchPlan.h"
 
@@ -114,6 +115,8 @@ private slots:
     void healthTellsHowEachLinkIsWatched();
     void aMissingLinkIsToldOnceUntilItComesBack();
     void aFilesystemThatTellsNothingIsPolled();
+    void aPassAskedForDuringAnotherWaitsForIt_data();
+    void aPassAskedForDuringAnotherWaitsForIt();
 };
 
 void TestLinkWatch::settledAfterAQuietSecondOrFiveSecondsAtMost_data() {
@@ -393,6 +396,59 @@ void TestLinkWatch::aFilesystemThatTellsNothingIsPolled() {
     QCOMPARE(polled.first().at(0).value<QList<qint64>>(), QList<qint64>{3});
     // Told once: a plan made again says nothing more.
     fixture.plan();
+}
+
+void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt_data() {
+    QTest::addColumn<QList<qint64>>("first");               // empty: a pass over every link
+    QTest::addColumn<QList<QList<qint64>>>("askedDuring");  // an empty one: every link
+    QTest::addColumn<QStringList>("passes");
+    QTest::newRow("links asked twice are looked at once")
+        << QList<qint64>{1} << QList<QList<qint64>>{{2, 3}, {3, 2}} << QStringList{"1", "2 3"};
+    QTest::newRow("a pass over every link, asked during one over some")
+        << QList<qint64>{1} << QList<QList<qint64>>{{2}, {}, {3}} << QStringList{"1", "all"};
+    QTest::newRow("links asked during a pass over every link")
+        << QList<qint64>{} << QList<QList<qint64>>{{4}} << QStringList{"all", "4"};
+    QTest::newRow("every link asked during a pass over every link")
+        << QList<qint64>{} << QList<QList<qint64>>{{}} << QStringList{"all", "all"};
+}
+
+void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt() {
+    QFETCH(QList<qint64>, first);
+    QFETCH(QList<QList<qint64>>, askedDuring);
+    QFETCH(QStringList, passes);
+    QStringList ran;
+    int depth = 0;
+    int deepest = 0;
+    watch::PassQueue* queue = nullptr;
+    watch::PassQueue passQueue([&](const std::optional<std::vector<qint64>>& links) {
+        deepest = std::max(deepest, ++depth);
+        QStringList names;
+        for (const qint64 id : links.value_or(std::vector<qint64>{})) {
+            names << QString::number(id);
+        }
+        ran << (links ? names.join(u' ') : QStringLiteral("all"));
+        if (ran.size() == 1) {
+            // Asked from inside the pass, as a timer of the watch does while the windows repaint.
+            for (const QList<qint64>& asked : askedDuring) {
+                if (asked.isEmpty()) {
+                    queue->askAll();
+                } else {
+                    queue->ask(asked);
+                }
+            }
+        }
+        --depth;
+    });
+    queue = &passQueue;
+    if (first.isEmpty()) {
+        passQueue.askAll();
+    } else {
+        passQueue.ask(first);
+    }
+    QCOMPARE(ran.size(), 1);
+    QTRY_COMPARE(ran, passes);
+    QCOMPARE(deepest, 1);
+    QVERIFY(!passQueue.isWaiting());
 }
 
 QTEST_GUILESS_MAIN(TestLinkWatch)
