@@ -2,14 +2,16 @@
 
 #include <QApplication>
 
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/forms/HandlerScope.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
 
 namespace ui {
 
+using platform::forms::dispatch;
+using platform::forms::Entry;
 using platform::forms::Form;
 using platform::forms::FormRegistry;
 
@@ -30,24 +32,9 @@ Form* currentWindow(const FormRegistry& windows) {
     return main;
 }
 
-void showCurrentWindow(const FormRegistry& windows) {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-        box->raise();
-        box->activateWindow();
-        return;
-    }
-    if (Form* current = currentWindow(windows)) {
-        current->setWindowStateNormal();
-        current->raise();
-        current->activateWindow();
-    }
-}
+namespace {
 
-void viewUpdates(FormRegistry& windows) {
-    if (QApplication::activeModalWidget() != nullptr || platform::forms::HandlerScope::active()) {
-        showCurrentWindow(windows);
-        return;
-    }
+void viewUpdatesNow(FormRegistry& windows) {
     Form* current = currentWindow(windows);
     if (current == nullptr) {
         return;
@@ -64,10 +51,30 @@ void viewUpdates(FormRegistry& windows) {
     main->runHandler(QStringLiteral("View Updates"), [main] { main->Command2_Click(); });
 }
 
+}  // namespace
+
+void showCurrentWindow(const FormRegistry& windows) {
+    // A modal box open over the window is raised in its place.
+    dispatch(Entry::ShowWindow, nullptr, [&windows] {
+        if (Form* current = currentWindow(windows)) {
+            current->setWindowStateNormal();
+            current->raise();
+            current->activateWindow();
+        }
+    });
+}
+
+void viewUpdates(FormRegistry& windows) {
+    dispatch(
+        Entry::ViewUpdates, &windows, [&windows] { viewUpdatesNow(windows); },
+        [&windows] { showCurrentWindow(windows); });
+}
+
 platform::DesktopRequests desktopRequests(FormRegistry& windows) {
     return {.showCurrentWindow = [&windows] { showCurrentWindow(windows); },
             .viewUpdates = [&windows] { viewUpdates(windows); },
-            .exitProgram = [&windows] { windows.End(); }};
+            .exitProgram =
+                [&windows] { dispatch(Entry::Exit, &windows, [&windows] { windows.End(); }); }};
 }
 
 }  // namespace ui
