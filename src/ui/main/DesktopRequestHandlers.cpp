@@ -7,6 +7,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/MoreOptionsWindow.h"
 
 namespace ui {
 
@@ -70,9 +71,20 @@ void viewUpdates(FormRegistry& windows) {
         [&windows] { showCurrentWindow(windows); });
 }
 
+void moreOptions(FormRegistry& windows) {
+    // Chosen while a box is open or a handler waits, it opens once that is over.
+    dispatch(Entry::Request, &windows, [&windows] {
+        if (Form* current = currentWindow(windows)) {
+            current->runHandler(QStringLiteral("More options"),
+                                [&windows, current] { showMoreOptions(windows, *current); });
+        }
+    });
+}
+
 platform::DesktopRequests desktopRequests(FormRegistry& windows) {
     return {.showCurrentWindow = [&windows] { showCurrentWindow(windows); },
             .viewUpdates = [&windows] { viewUpdates(windows); },
+            .moreOptions = [&windows] { moreOptions(windows); },
             .exitProgram =
                 [&windows] { dispatch(Entry::Exit, &windows, [&windows] { windows.End(); }); }};
 }
