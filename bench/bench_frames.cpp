@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/system/desktop/DesktopSystem.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
 #include "ui/WindowNames.h"

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "app/Program.h"
+#include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/system/desktop/DesktopSystem.h"
 #include "support/BenchSupport.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "support/BarePass.h"
 #include "support/BenchSupport.h"
 #include "support/PassFixture.h"
-#include "ui/ListWidgetBox.h"
+#include "ui/ListBoxReloadTarget.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void reload(const QString& storePath) {
     store::SlotArray<QString> LinkPath;
     platform::forms::ListBox List1;
     List1.show();
-    ui::ListWidgetBox box(List1);
+    ui::ListBoxReloadTarget box(List1);
     store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc, LinkPath,
                       box);
     QCoreApplication::processEvents();
@@ -84,7 +84,7 @@ struct AllLinksOpen {
     explicit AllLinksOpen(platform::db::Database& db) : Data1(db, QStringLiteral("link")) {
         Data1.open();
         List1.show();
-        ui::ListWidgetBox box(List1);
+        ui::ListBoxReloadTarget box(List1);
         store::ReloadList(Data1, QStringLiteral("Desc"), QStringLiteral("path"), LinkDesc, LinkPath,
                           box);
     }

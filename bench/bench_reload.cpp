@@ -12,7 +12,7 @@
 #include "store/ReloadList.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
-#include "ui/ListWidgetBox.h"
+#include "ui/ListBoxReloadTarget.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     const bench::Turns reload = bench::timedByTurns(
         11,
         [&] {
-            ui::ListWidgetBox box(*List1);
+            ui::ListBoxReloadTarget box(*List1);
             store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,
                               LinkPath, box);
         },

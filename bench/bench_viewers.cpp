@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
-#include "platform/system/desktop/DesktopSystem.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
 #include "ui/WindowNames.h"

@@ -6,7 +6,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "platform/system/desktop/DesktopSystem.h"
+#include "platform/desktop/DesktopSystem.h"
 #include "watch/CheckForUpdates.h"
 
 namespace bench {
@@ -20,7 +20,7 @@ struct PassFixture : watch::MainWindowControl {
     void pass();
 
     void setWindowStateNormal() override {}
-    void keepPainting(QEventLoop& loop) override { loop.exec(); }
+    void execNestedLoop(QEventLoop& loop) override { loop.exec(); }
     void storeIsDamaged(const QString& /*reason*/) override {}
 
     std::unique_ptr<platform::db::Database> db;

@@ -5,15 +5,15 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "platform/desktop/DesktopSystem.h"
+#include "platform/desktop/OneCopy.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/HandlerScope.h"
-#include "platform/system/desktop/DesktopSystem.h"
-#include "platform/system/desktop/OneCopy.h"
 #include "store/Store.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
 #include "ui/Windows.h"
-#include "ui/main/DesktopAnswers.h"
+#include "ui/main/DesktopRequestHandlers.h"
 
 namespace app {
 

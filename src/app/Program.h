@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/db/Database.h"
-#include "platform/system/desktop/OneCopy.h"
+#include "platform/desktop/OneCopy.h"
 
 class QApplication;
 
@@ -40,6 +40,7 @@ public:
     platform::OneCopy& oneCopy() { return m_oneCopy; }
 
 private:
+    // What the start-up's own thread hands back: the copy's claim and the opened store, or why not.
     struct Outcome {
         std::optional<platform::OneCopy::Claim> claim;
         std::unique_ptr<platform::db::Database> store;

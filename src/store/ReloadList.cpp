@@ -57,10 +57,10 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
 
 void ReloadList(platform::db::Recordset& records, const QString& descField,
                 const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ListBox& List1, const Away& away) {
-    const auto run = [&away](const std::function<void()>& step) {
-        if (away) {
-            away(step);
+                SlotArray<QString>& LinkPath, ReloadTarget& List1, const RunStep& runStep) {
+    const auto run = [&runStep](const std::function<void()>& step) {
+        if (runStep) {
+            runStep(step);
         } else {
             step();
         }

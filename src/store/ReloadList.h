@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "store/ListBox.h"
+#include "store/ReloadTarget.h"
 #include "store/SlotArray.h"
 
 namespace platform::db {
@@ -19,11 +19,11 @@ namespace store {
 // they were, so that every entry still maps to its record. Ends with the last record current.
 //
 // The long steps, the walk over the records and the freeing of the texts that the new ones
-// replace, run through `away` where it is given (away from the windows while they repaint, say);
-// they touch no list box, and the slots and the list are filled between them.
-using Away = std::function<void(const std::function<void()>& step)>;
+// replace, run through `runStep` where it is given (off the GUI thread, say); they touch no list
+// box, and the slots and the list are filled between them.
+using RunStep = std::function<void(const std::function<void()>& step)>;
 void ReloadList(platform::db::Recordset& records, const QString& descField,
                 const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ListBox& List1, const Away& away = {});
+                SlotArray<QString>& LinkPath, ReloadTarget& List1, const RunStep& runStep = {});
 
 }  // namespace store

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "platform/db/Database.h"
-#include "platform/system/Places.h"
+#include "platform/system/StoreFolder.h"
 #include "store/Schema.h"
 
 namespace store {
 
 namespace {
 
+// One table the store needs: its name, its fields and the record it must hold.
 struct TableDefinition {
     QString name;
     QStringList fields;

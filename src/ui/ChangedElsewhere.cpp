@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/WhileRepainting.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
 
 namespace ui {
@@ -43,8 +43,8 @@ bool changeShownRecord(platform::forms::Form& window, platform::db::Recordset& r
     }
     store::Since since = store::Since::AsShown;
     try {
-        // The windows repaint while another program holds the store; the change touches none.
-        since = platform::forms::whileWindowsRepaint(
+        // The GUI thread paints while the store answers SQLITE_BUSY; the change touches no widget.
+        since = platform::forms::runOffGuiThread(
             [&] { return store::changeShown(records, shown, change); });
     } catch (const platform::Error& error) {
         tell(

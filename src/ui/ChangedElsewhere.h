@@ -28,8 +28,8 @@ struct ShownChange {
 // Makes the change of the shown record, or says why nothing was changed and returns false.
 // After another program's delete or change, `showStored` says so and lists the table as it
 // stands; a store that was held or refused the change leaves the window as it is, so that the
-// operator may try again or leave. The change runs away from the windows' thread, which
-// repaints while it waits for the store: it must touch no window.
+// operator may try again or leave. The change runs off the GUI thread, which paints
+// while the store answers SQLITE_BUSY: it must touch no widget.
 bool changeShownRecord(platform::forms::Form& window, platform::db::Recordset& records,
                        const store::ShownRecord& shown, const ShownChange& texts,
                        const std::function<void()>& change,

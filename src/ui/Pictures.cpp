@@ -35,6 +35,7 @@ QPixmap drawn(const Picture& picture, const QSize& pixels) {
     return QPixmap::fromImage(image);
 }
 
+// An icon that draws its picture afresh at each size asked for.
 class PictureIconEngine : public QIconEngine {
 public:
     explicit PictureIconEngine(Picture picture) : m_picture(std::move(picture)) {}

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/AwayFromTheWindows.h"
 #include "platform/Error.h"
+#include "platform/RunOnThreadPool.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/system/System.h"
@@ -197,8 +197,8 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     state.passRunning = true;
     const auto ended = qScopeGuard([&] { state.passRunning = false; });
     const Outcome outcome =
-        platform::awayFromTheWindows([&window](QEventLoop& loop) { window.keepPainting(loop); },
-                                     [&] { return logAndRefresh(records, state, system); });
+        platform::runOnThreadPool([&window](QEventLoop& loop) { window.execNestedLoop(loop); },
+                                  [&] { return logAndRefresh(records, state, system); });
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);

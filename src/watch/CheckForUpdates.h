@@ -32,9 +32,9 @@ public:
     virtual ~MainWindowControl() = default;
     // A minimised window comes back; a hidden one stays hidden.
     virtual void setWindowStateNormal() = 0;
-    // Runs the loop until it is quit, which the pass does once its work off this thread is
-    // done: the windows repaint meanwhile, and nothing else of the program runs.
-    virtual void keepPainting(QEventLoop& loop) = 0;
+    // Runs the loop until it is quit, which the pass does once its work off the GUI thread is
+    // done: a nested event loop that paints and lets nothing else of the program run.
+    virtual void execNestedLoop(QEventLoop& loop) = 0;
     // The store itself is damaged, so no pass can do its work until it is mended: the
     // operator is told, once.
     virtual void storeIsDamaged(const QString& reason) = 0;

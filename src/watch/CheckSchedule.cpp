@@ -13,6 +13,7 @@ namespace watch {
 
 namespace {
 
+// The check times of one interval code and whether they compare the whole time.
 struct IntervalTimes {
     bool wholeTime = false;
     QStringList times;

@@ -17,6 +17,7 @@ namespace watch {
 // other code matches nothing.
 int matchingCheckTimes(int code, const QString& timeOfDay);
 
+// What the main window's schedule keeps between its ticks.
 struct ScheduleState {
     // 1 from the main window's load until its first schedule tick, 2 after.
     int FirstCheckPending = 1;

@@ -11,10 +11,10 @@
 #include <chrono>
 #include <future>
 
+#include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/OneCopy.h"
+#include "platform/desktop/TrayIcon.h"
 #include "platform/system/Autostart.h"
-#include "platform/system/desktop/DesktopNotifications.h"
-#include "platform/system/desktop/OneCopy.h"
-#include "platform/system/desktop/TrayIcon.h"
 
 using platform::OneCopy;
 

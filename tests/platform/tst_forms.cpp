@@ -12,15 +12,15 @@
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/forms/OptionButton.h"
-#include "platform/forms/WhileRepainting.h"
-#include "platform/system/desktop/DesktopSystem.h"
 #include "support/FakeSystem.h"
 #include "support/ListEntries.h"
 #include "support/QueuedInput.h"
@@ -170,7 +170,7 @@ public:
             if (repaintInstead) {
                 QEventLoop loop;
                 QTimer::singleShot(400, &loop, &QEventLoop::quit);
-                platform::forms::HandlerScope::letWindowsRepaint(loop);
+                platform::forms::HandlerScope::execNestedLoop(loop);
             } else {
                 this->system().messageBox(QStringLiteral("Are you sure ?"), 52,
                                           QStringLiteral("Asking"));
@@ -213,7 +213,7 @@ void flushDeletes() {
 void repaintFor(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    platform::forms::HandlerScope::letWindowsRepaint(loop);
+    platform::forms::HandlerScope::execNestedLoop(loop);
 }
 
 }  // namespace
@@ -250,8 +250,8 @@ private slots:
     void listBoxChoicesAndClicks();
     void nothingActsWhileAHandlerWaits_data();
     void nothingActsWhileAHandlerWaits();
-    void pressWhileRepaintingOutsideAnyHandlerRunsAtOnce();
-    void stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler();
+    void pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce();
+    void stepOffGuiThreadHoldsTicksBackOutsideAnyHandler();
     void windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded();
 };
 
@@ -849,21 +849,21 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     QVERIFY(!windows.registry.isLoaded(QStringLiteral("asking")));
 }
 
-void TestForms::pressWhileRepaintingOutsideAnyHandlerRunsAtOnce() {
+void TestForms::pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce() {
     Windows windows;
     QStringList log;
     KeysForm form(windows.registry, windows.system, log);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // With no handler to wait for, a press through the bus while the windows repaint is taken.
+    // With no handler to wait for, a press through the bus during a nested event loop is taken.
     testsupport::readerPresses(form.buttons[0]);
     QEventLoop loop;
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    platform::forms::HandlerScope::letWindowsRepaint(loop);
+    platform::forms::HandlerScope::execNestedLoop(loop);
     QCOMPARE(log, QStringList{"Command1"});
 }
 
-void TestForms::stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler() {
+void TestForms::stepOffGuiThreadHoldsTicksBackOutsideAnyHandler() {
     Windows windows;
     QStringList log;
     KeysForm form(windows.registry, windows.system, log);
@@ -873,7 +873,7 @@ void TestForms::stepAwayFromTheWindowsHoldsTicksBackOutsideAnyHandler() {
     // Outside any handler, as a window's load at the program's start.
     form.Timer1.rearm();
     const int before = form.ticks;
-    platform::forms::whileWindowsRepaint([] { QThread::msleep(100); });
+    platform::forms::runOffGuiThread([] { QThread::msleep(100); });
     QCOMPARE(form.ticks, before);
     // The tick owed comes afterwards, once.
     const int after = form.ticks;

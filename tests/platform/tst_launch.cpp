@@ -11,8 +11,8 @@
 #include <QtTest>
 
 #include "platform/Error.h"
+#include "platform/desktop/DesktopSystem.h"
 #include "platform/system/LaunchPlan.h"
-#include "platform/system/desktop/DesktopSystem.h"
 
 using platform::DesktopSystem;
 using platform::LaunchPlan;

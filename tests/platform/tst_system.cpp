@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "platform/Error.h"
+#include "platform/desktop/BeepPlayer.h"
+#include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/Timer.h"
 #include "platform/system/FileFacts.h"
-#include "platform/system/desktop/BeepPlayer.h"
-#include "platform/system/desktop/DesktopSystem.h"
 
 using platform::DesktopSystem;
 

@@ -9,13 +9,13 @@
 #include "platform/db/Recordset.h"
 #include "store/ReloadList.h"
 #include "store/ShownRecord.h"
-#include "support/RecordingListBox.h"
+#include "support/RecordingReloadTarget.h"
 #include "support/StoreFixture.h"
 
 using platform::db::Recordset;
 using store::Since;
 using store::SlotArray;
-using testsupport::RecordingListBox;
+using testsupport::RecordingReloadTarget;
 using testsupport::StoreFixture;
 
 namespace {
@@ -33,7 +33,7 @@ struct LinkList {
     Recordset records;
     SlotArray<QString> LinkDesc;
     SlotArray<QString> LinkPath;
-    RecordingListBox List1;
+    RecordingReloadTarget List1;
 };
 
 }  // namespace
@@ -137,7 +137,7 @@ void TestReloadList::updatesTableReadsItsOwnDescField() {
     updates.open();
     SlotArray<QString> desc;
     SlotArray<QString> path;
-    RecordingListBox box;
+    RecordingReloadTarget box;
     store::ReloadList(updates, QStringLiteral("desc"), kPath, desc, path, box);
     QCOMPARE(box.entries, QStringList{"logged"});
     QCOMPARE(path.at(1), QStringLiteral("/u"));

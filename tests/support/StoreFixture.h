@@ -68,7 +68,7 @@ private:
 };
 
 // Another program's hold on the whole store, let go after the given time by a timer of the
-// windows' thread: only a thread that goes on handling events meanwhile lets it go in time.
+// GUI thread: only a thread that goes on handling events meanwhile lets it go in time.
 class HoldLetGoLater {
 public:
     HoldLetGoLater(const QString& storeFile, int milliseconds)

@@ -18,7 +18,7 @@
 #include "support/RepaintWatcher.h"
 #include "support/StoreFixture.h"
 #include "ui/WindowNames.h"
-#include "ui/main/DesktopAnswers.h"
+#include "ui/main/DesktopRequestHandlers.h"
 #include "ui/main/MainWindow.h"
 
 using platform::forms::Form;

@@ -32,7 +32,7 @@ public:
     void setWindowStateNormal() override { ++restores; }
     void updatesAlerted(const QStringList& descriptions) override { alerts << descriptions; }
     void storeIsDamaged(const QString& reason) override { damage << reason; }
-    void keepPainting(QEventLoop& loop) override {
+    void execNestedLoop(QEventLoop& loop) override {
         QTimer repaint;
         QObject::connect(&repaint, &QTimer::timeout, [this] {
             ++repaints;

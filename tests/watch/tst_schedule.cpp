@@ -147,7 +147,7 @@ void TestSchedule::firstTickOnAMatchingTimeRunsTwiceAndLogsOnce() {
     watch::CheckState state;
     struct : watch::MainWindowControl {
         void setWindowStateNormal() override {}
-        void keepPainting(QEventLoop& loop) override { loop.exec(); }
+        void execNestedLoop(QEventLoop& loop) override { loop.exec(); }
         void storeIsDamaged(const QString& /*reason*/) override {}
     } window;
     int passes = 0;

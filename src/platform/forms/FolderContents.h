@@ -19,6 +19,7 @@ void requireReadableFolder(const QString& folder);
 // The names of the folder's subfolders, in name order regardless of case.
 QStringList subfoldersOf(const QString& folder);
 
+// The plain files of one folder, as the file list shows them.
 struct FolderFiles {
     QStringList names;  // in name order regardless of case
     // Rows whose name is not valid text in the system's encoding: they are listed, but no path

@@ -36,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // One row of the list: a folder and how deep it sits.
     struct Entry {
         QString path;
         int depth;

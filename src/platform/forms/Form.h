@@ -3,8 +3,8 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
-#include <utility>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/forms/Timer.h"
 
@@ -82,7 +82,7 @@ protected:
     void addRecordset(Records& records) {
         addRecordsetHook({[&records] { records.open(); }, [&records] { records.close(); }});
     }
-    // The same, opened its own way (away from the windows' thread, say).
+    // The same, opened its own way (off the GUI thread, say).
     template <typename Records>
     void addRecordset(Records& records, std::function<void()> open) {
         addRecordsetHook({std::move(open), [&records] { records.close(); }});

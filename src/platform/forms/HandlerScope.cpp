@@ -16,7 +16,7 @@ namespace platform::forms {
 
 namespace {
 
-// Input that reached a window while a handler let the windows repaint: the window system keeps
+// Input that reached a window during a handler's nested event loop: the window system keeps
 // its own back, this holds what was posted or sent, to give it out in order afterwards.
 class HeldInput : public QObject {
 public:
@@ -46,7 +46,7 @@ HeldInput& heldInput() {
     return held;
 }
 
-bool s_repaintedInHandler = false;
+bool s_nestedLoopInHandler = false;
 
 // Steps asked for while a handler ran, with what they belong to.
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& stepsAfterHandlers() {
@@ -74,7 +74,7 @@ int loopLevel() {
 }
 
 void releaseHeldInput() {
-    if (std::exchange(s_repaintedInHandler, false)) {
+    if (std::exchange(s_nestedLoopInHandler, false)) {
         heldInput().release();
         // The window system's input kept back waits for a wake-up of the event loop.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -106,8 +106,8 @@ HandlerScope::~HandlerScope() {
 }
 
 bool HandlerScope::isWaitingForBox() {
-    // A handler's own repaint loop is one level deeper too, and is no box.
-    return active() && loopLevel() > s_loopLevel + s_repainting;
+    // A handler's own nested event loop is one level deeper too, and is no box.
+    return active() && loopLevel() > s_loopLevel + s_nestedLoops;
 }
 
 void HandlerScope::whenHandlersEnd(QObject* context, std::function<void()> steps) {
@@ -126,17 +126,17 @@ void HandlerScope::deleteLaterWhenHandlersEnd(QObject* object) {
     deletesAfterHandlers().emplace_back(object);
 }
 
-void HandlerScope::letWindowsRepaint(QEventLoop& loop) {
+void HandlerScope::execNestedLoop(QEventLoop& loop) {
     auto* application = QCoreApplication::instance();
     if (application == nullptr) {
         return;
     }
-    s_repaintedInHandler = true;
-    ++s_repainting;
+    s_nestedLoopInHandler = true;
+    ++s_nestedLoops;
     application->installEventFilter(&heldInput());
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     application->removeEventFilter(&heldInput());
-    --s_repainting;
+    --s_nestedLoops;
     if (!active()) {
         releaseHeldInput();  // no handler to wait for
     }

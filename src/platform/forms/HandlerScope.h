@@ -7,9 +7,9 @@ class QObject;
 
 namespace platform::forms {
 
-// Marks the time a handler of the program runs. A handler that opens a modal box spins an
-// event loop of its own; timer ticks that fall in it are skipped, so that no tick ever runs
-// inside another handler.
+// Marks the time a handler of the program runs, so that nothing re-entrant runs inside it. A
+// handler that opens a modal box spins a nested event loop; timer ticks that fall in it are
+// skipped, so that no tick ever runs inside another handler.
 class HandlerScope {
 public:
     HandlerScope();
@@ -19,25 +19,25 @@ public:
 
     static bool active() { return s_depth > 0; }
 
-    // A handler waits in an event loop of its own, as a modal box's: whatever runs now comes
-    // from that loop, not from the handler's steps, and must not act before the handler ends.
+    // A handler waits in a nested event loop, as a modal box's: whatever runs now comes from
+    // that loop, not from the handler's steps, and must not act before the handler ends.
     static bool isWaitingForBox();
-    // A handler waits for a box or lets the windows repaint: what runs now is not its steps.
-    static bool isWaiting() { return isWaitingForBox() || (active() && isRepainting()); }
+    // A handler waits for a box or in its own nested event loop: what runs now is not its steps.
+    static bool isWaiting() { return isWaitingForBox() || (active() && inNestedLoop()); }
 
     // Runs the steps now when no handler runs, else once the outermost handler has ended; not
     // at all when the context has gone by then.
     static void whenHandlersEnd(QObject* context, std::function<void()> steps);
-    // Lets the object go once the outermost handler has ended: a loop that a handler runs to
-    // let the windows repaint must not destroy it under the handlers still running.
+    // Lets the object go once the outermost handler has ended: a nested event loop that a
+    // handler runs must not destroy it under the handlers still running.
     static void deleteLaterWhenHandlersEnd(QObject* object);
 
-    // Runs the loop until it is quit, in the middle of a long handler, letting the windows
-    // repaint and nothing else of the program run: the window system's events but input are
+    // Runs the loop until it is quit, a nested event loop in the middle of a long handler that
+    // paints and lets nothing else of the program run: the window system's events but input are
     // handled, and input waits until the outermost handler has ended. A timer's tick that falls
     // meanwhile is owed, and comes once when the handlers have ended.
-    static void letWindowsRepaint(QEventLoop& loop);
-    static bool isRepainting() { return s_repainting > 0; }
+    static void execNestedLoop(QEventLoop& loop);
+    static bool inNestedLoop() { return s_nestedLoops > 0; }
 
 private:
     // The event loop level at which the enclosing handler began, given back at this one's end.
@@ -45,7 +45,7 @@ private:
     // The event loop level at which the innermost running handler began.
     static inline int s_loopLevel = 0;
     static inline int s_depth = 0;
-    static inline int s_repainting = 0;
+    static inline int s_nestedLoops = 0;
 };
 
 }  // namespace platform::forms

@@ -61,9 +61,9 @@ void Timer::timedOut() {
         emit tick();
         return;
     }
-    // Inside a modal box a periodic tick is skipped; while a long handler lets the windows
-    // repaint it is owed, as the quick timer's always is.
-    if ((isAsSoonAsPossible() || HandlerScope::isRepainting()) && !m_owesTick) {
+    // Inside a modal box a periodic tick is skipped; during a long handler's own nested event
+    // loop it is owed, as the quick timer's always is.
+    if ((isAsSoonAsPossible() || HandlerScope::inNestedLoop()) && !m_owesTick) {
         m_owesTick = true;
         owingTimers().append(this);
     }

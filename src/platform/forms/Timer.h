@@ -7,7 +7,7 @@ namespace platform::forms {
 
 // A window's timer: it ticks every interval while its window is loaded, shown, hidden or
 // minimised. An interval of 0 stops it. A tick that would fall inside a running handler's
-// modal box is skipped; one that falls while a long handler lets the windows repaint comes
+// modal box is skipped; one that falls in a long handler's own nested event loop comes
 // once, when the handlers have ended.
 //
 // An interval of 1 ms means "as often as possible". A window's state changes only in its

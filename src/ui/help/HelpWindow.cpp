@@ -7,9 +7,9 @@
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "ui/Controls.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
 #include "ui/help/HelpTexts.h"
 #include "ui/help/LockedTextBox.h"
 

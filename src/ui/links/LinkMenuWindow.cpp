@@ -8,18 +8,18 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
-#include "platform/forms/WhileRepainting.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
 #include "store/ReloadList.h"
 #include "store/Schema.h"
 #include "store/ShownRecord.h"
 #include "ui/ChangedElsewhere.h"
-#include "ui/ListWidgetBox.h"
+#include "ui/Controls.h"
+#include "ui/ListBoxReloadTarget.h"
 #include "ui/Pictures.h"
-#include "ui/StoreSteps.h"
+#include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
-#include "ui/links/LinkMenuParts.h"
+#include "ui/links/LinkMenuControls.h"
 
 namespace ui {
 
@@ -42,7 +42,7 @@ LinkMenuWindow::LinkMenuWindow(platform::forms::FormRegistry& registry, platform
       Data1(db, store::table::link),
       m_picked(store::field::Desc, store::field::path) {
     setUpWindow(QStringLiteral("Link Menu"), kWidthTwips, kHeightTwips, programIcon());
-    addRecordset(Data1, [this] { openWhileWindowsRepaint(Data1); });
+    addRecordset(Data1, [this] { openOffGuiThread(Data1); });
     buildListPage();
     m_picker = std::make_unique<NewLinkPicker>(
         *this, Data1, twipsRect(0, 0, kWidthTwips, kHeightTwips), [this](bool linkAdded) {
@@ -113,9 +113,9 @@ void LinkMenuWindow::Form_Unload() {
 void LinkMenuWindow::reloadList() {
     // Another program's hold of the store, or a long table, takes a while to read: the windows
     // paint meanwhile.
-    ListWidgetBox box(*List1);
+    ListBoxReloadTarget box(*List1);
     store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath, box,
-                      reloadStepWhileWindowsRepaint);
+                      reloadStepOffGuiThread);
     // The rebuilt list has no link chosen.
     m_picked.forget();
 }
@@ -155,7 +155,7 @@ void LinkMenuWindow::List1_Click() {
             Command2->setEnabled(true);
             const QString desc = LinkDesc.at(k + 1);
             const QString path = LinkPath.at(k + 1);
-            const store::Since since = platform::forms::whileWindowsRepaint(
+            const store::Since since = platform::forms::runOffGuiThread(
                 [this, k, &desc, &path] { return m_picked.show(Data1, k, desc, path); });
             if (since != store::Since::AsShown) {
                 showStoredList(since, QStringLiteral("it was not chosen"));
@@ -175,7 +175,7 @@ void LinkMenuWindow::Command2_Click() {
     Label4->show();
     Text7->show();
     Text7->setText(
-        platform::forms::whileWindowsRepaint([this] { return Data1.field(store::field::Desc); }));
+        platform::forms::runOffGuiThread([this] { return Data1.field(store::field::Desc); }));
     // Typed keys go to the description, not to the list's search.
     Text7->setFocus();
 }

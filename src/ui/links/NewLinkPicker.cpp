@@ -16,13 +16,13 @@
 #include "platform/forms/FolderList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/forms/Volumes.h"
-#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
-#include "ui/WindowParts.h"
-#include "ui/links/LinkMenuParts.h"
+#include "ui/Controls.h"
+#include "ui/links/LinkMenuControls.h"
 
 namespace ui {
 
@@ -202,8 +202,8 @@ QString NewLinkPicker::chosenFilePath() {
 
 void NewLinkPicker::saveNewLink() {
     try {
-        // The windows repaint while another program holds the store.
-        platform::forms::whileWindowsRepaint([this] { Data1.Update(); });
+        // The GUI thread paints while another program holds the store (SQLITE_BUSY).
+        platform::forms::runOffGuiThread([this] { Data1.Update(); });
     } catch (const platform::Error& error) {
         // Dropped, so that no later save of this record set writes it.
         Data1.CancelUpdate();

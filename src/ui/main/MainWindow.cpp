@@ -11,16 +11,16 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
-#include "platform/forms/WhileRepainting.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "ui/Controls.h"
 #include "ui/Credits.h"
 #include "ui/Pictures.h"
-#include "ui/StoreSteps.h"
+#include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
-#include "ui/main/DesktopAnswers.h"
+#include "ui/main/DesktopRequestHandlers.h"
 
 namespace ui {
 
@@ -112,7 +112,7 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
         // quicker without the hop to the pool.
         addRecordset(*records, [records] {
             if (platform::forms::HandlerScope::active()) {
-                openWhileWindowsRepaint(*records);
+                openOffGuiThread(*records);
             } else {
                 records->open();
             }
@@ -211,8 +211,8 @@ void MainWindow::setWindowStateNormal() {
     Form::setWindowStateNormal();
 }
 
-void MainWindow::keepPainting(QEventLoop& loop) {
-    platform::forms::HandlerScope::letWindowsRepaint(loop);
+void MainWindow::execNestedLoop(QEventLoop& loop) {
+    platform::forms::HandlerScope::execNestedLoop(loop);
 }
 
 void MainWindow::storeIsDamaged(const QString& reason) {
@@ -253,8 +253,8 @@ void MainWindow::Command1_Click() {
 
 void MainWindow::Command2_Click() {
     try {
-        // The windows repaint while another program holds the store.
-        platform::forms::whileWindowsRepaint([this] {
+        // The GUI thread paints while another program holds the store (SQLITE_BUSY).
+        platform::forms::runOffGuiThread([this] {
             Data6.Edit();
             Data6.setField(store::field::ny, store::flag::noNewUpdates);
             Data6.Update();

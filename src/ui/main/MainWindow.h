@@ -26,7 +26,7 @@ public:
     void CheckForUpdates();
     void ExitProgram();
     void setWindowStateNormal() override;
-    void keepPainting(QEventLoop& loop) override;
+    void execNestedLoop(QEventLoop& loop) override;
     void storeIsDamaged(const QString& reason) override;
     void updatesAlerted(const QStringList& descriptions) override;
 

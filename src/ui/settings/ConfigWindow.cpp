@@ -9,15 +9,15 @@
 #include "platform/Error.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/forms/OptionButton.h"
-#include "platform/forms/WhileRepainting.h"
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "ui/Controls.h"
 #include "ui/Pictures.h"
-#include "ui/StoreSteps.h"
+#include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
 
 namespace ui {
 
@@ -94,7 +94,7 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     Data1Caption->hide();
     Data1.onReposition = [this] { Data1_Reposition(); };
     Data1.onValidate = [this] { Data1_Validate(); };
-    addRecordset(Data1, [this] { openWhileWindowsRepaint(Data1); });
+    addRecordset(Data1, [this] { openOffGuiThread(Data1); });
 }
 
 QLabel* ConfigWindow::addHeading(const QString& name, const QString& caption, int left, int width) {
@@ -139,10 +139,10 @@ void ConfigWindow::Form_Unload() {
 
 void ConfigWindow::Data1_Reposition() {
     using store::numericValue;
-    // The fields are read away from the windows, which repaint while another program holds the
+    // The fields are read off the GUI thread, which paints while another program holds the
     // store; a field that cannot be read stays unread, and its code as it was.
     std::array<std::optional<QString>, 3> read;
-    platform::forms::whileWindowsRepaint([this, &read] {
+    platform::forms::runOffGuiThread([this, &read] {
         Form::ignoringErrors({
             [this, &read] { read[0] = Data1.field(store::field::SE); },
             [this, &read] { read[1] = Data1.field(store::field::pou); },
@@ -191,8 +191,8 @@ void ConfigWindow::Data1_Validate() {
 
 void ConfigWindow::Command1_Click() {
     try {
-        // The windows repaint while another program holds the store.
-        platform::forms::whileWindowsRepaint([this] {
+        // The GUI thread paints while another program holds the store (SQLITE_BUSY).
+        platform::forms::runOffGuiThread([this] {
             Data1.Edit();
             Data1.setField(store::field::SE, store::decimalText(IntervalCode));
             Data1.setField(store::field::pou, store::decimalText(PopupCode));

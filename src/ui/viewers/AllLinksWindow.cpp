@@ -7,9 +7,9 @@
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
 #include "store/Schema.h"
+#include "ui/Controls.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
 
 namespace ui {
 

@@ -11,9 +11,9 @@
 #include "platform/system/System.h"
 #include "store/Schema.h"
 #include "ui/ChangedElsewhere.h"
+#include "ui/Controls.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/WindowParts.h"
 
 namespace ui {
 

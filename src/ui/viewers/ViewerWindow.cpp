@@ -8,13 +8,13 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
-#include "platform/forms/WhileRepainting.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
 #include "store/ReloadList.h"
 #include "store/Schema.h"
 #include "ui/ChangedElsewhere.h"
-#include "ui/ListWidgetBox.h"
-#include "ui/StoreSteps.h"
+#include "ui/ListBoxReloadTarget.h"
+#include "ui/StoreOffGuiThread.h"
 #include "ui/viewers/OpenInNotepad.h"
 
 namespace ui {
@@ -35,7 +35,7 @@ ViewerWindow::ViewerWindow(platform::forms::FormRegistry& registry, platform::db
       m_noun(design.noun) {
     setUpWindow(design.caption, design.widthTwips, design.heightTwips, design.icon);
     // Its opening reads the table: the windows paint while another program holds the store.
-    addRecordset(Data1, [this] { openWhileWindowsRepaint(Data1); });
+    addRecordset(Data1, [this] { openOffGuiThread(Data1); });
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -77,11 +77,11 @@ void ViewerWindow::Form_Unload() {
 }
 
 void ViewerWindow::ReloadList() {
-    ListWidgetBox list(*List1);
+    ListBoxReloadTarget list(*List1);
     // A table of a million records, or another program's hold of the store, takes a while to
     // read: the windows paint meanwhile.
     store::ReloadList(Data1, m_descField, store::field::path, LinkDesc, LinkPath, list,
-                      reloadStepWhileWindowsRepaint);
+                      reloadStepOffGuiThread);
     m_shown.forget();
 }
 
@@ -89,7 +89,7 @@ bool ViewerWindow::choose(int row) {
     const QString& desc = LinkDesc.at(row + 1);
     const QString& path = LinkPath.at(row + 1);
     const store::Since since =
-        platform::forms::whileWindowsRepaint([&] { return m_shown.show(Data1, row, desc, path); });
+        platform::forms::runOffGuiThread([&] { return m_shown.show(Data1, row, desc, path); });
     if (since == store::Since::AsShown) {
         return true;
     }

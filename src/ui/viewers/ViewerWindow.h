@@ -33,6 +33,7 @@ public:
     store::SlotArray<QString> LinkPath;
 
 protected:
+    // What tells the two viewer windows apart: names, size, picture and the table they show.
     struct Design {
         QString name;
         QString caption;

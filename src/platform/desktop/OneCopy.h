@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/system/desktop/LocalRequests.h"
+#include "platform/desktop/LocalRequests.h"
 
 namespace platform {
 

@@ -4,10 +4,10 @@
 
 namespace store {
 
-// What a list reload needs of a window's list box.
-class ListBox {
+// What a list reload fills: a window's list box, seen from the store without its widgets.
+class ReloadTarget {
 public:
-    virtual ~ListBox() = default;
+    virtual ~ReloadTarget() = default;
     virtual void clear() = 0;
     virtual void addItems(const QStringList& items) = 0;
 };

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "platform/desktop/BeepPlayer.h"
+#include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/TrayIcon.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
-#include "platform/system/desktop/BeepPlayer.h"
-#include "platform/system/desktop/DesktopNotifications.h"
-#include "platform/system/desktop/TrayIcon.h"
 
 class QWidget;
 

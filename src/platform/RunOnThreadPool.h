@@ -11,11 +11,11 @@
 
 namespace platform {
 
-// Runs the work on a thread of Qt's pool while the calling thread waits in a loop of its own,
-// which `wait` runs until it is quit (letting the windows repaint, say); what the work returns
-// or throws comes back here. The work must touch no window: the windows' thread is waiting.
+// Runs the work on a thread of Qt's global thread pool while the calling thread waits in a nested
+// event loop, which `wait` runs until the work has finished (so the GUI thread goes on painting);
+// what the work returns or throws comes back here. The work must touch no widget.
 template <typename Wait, typename Work>
-auto awayFromTheWindows(Wait wait, Work work) -> decltype(work()) {
+auto runOnThreadPool(Wait wait, Work work) -> decltype(work()) {
     using Result = decltype(work());
     // A void result is carried as a flag, so that one path serves both.
     using Kept = std::conditional_t<std::is_void_v<Result>, bool, Result>;

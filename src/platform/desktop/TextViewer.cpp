@@ -1,4 +1,4 @@
-#include "platform/system/desktop/TextViewer.h"
+#include "platform/desktop/TextViewer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/Error.h"
-#include "platform/system/desktop/LateLibrary.h"
+#include "platform/desktop/LibraryFunction.h"
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // GLib names a member "signals", which Qt keeps as a keyword.
@@ -115,6 +115,7 @@ const Gio& gio() {
     return library;
 }
 
+// Deleters for GIO's objects and errors, for std::unique_ptr.
 struct GObjectRelease {
     void operator()(gpointer object) const { gio().unref(object); }
 };

@@ -1,4 +1,4 @@
-#include "platform/system/desktop/TrayIcon.h"
+#include "platform/desktop/TrayIcon.h"
 
 #include <QPainter>
 

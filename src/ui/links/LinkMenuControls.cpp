@@ -1,4 +1,4 @@
-#include "ui/links/LinkMenuParts.h"
+#include "ui/links/LinkMenuControls.h"
 
 #include <QFrame>
 #include <QLabel>

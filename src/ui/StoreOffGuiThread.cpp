@@ -1,15 +1,15 @@
-#include "ui/StoreSteps.h"
+#include "ui/StoreOffGuiThread.h"
 
 #include <QScopeGuard>
 #include <functional>
 #include <utility>
 
 #include "platform/db/Recordset.h"
-#include "platform/forms/WhileRepainting.h"
+#include "platform/forms/OffGuiThread.h"
 
 namespace ui {
 
-void openWhileWindowsRepaint(platform::db::Recordset& records) {
+void openOffGuiThread(platform::db::Recordset& records) {
     bool repositioned = false;
     {
         // The notification, held back while the opening runs on the pool.
@@ -18,15 +18,15 @@ void openWhileWindowsRepaint(platform::db::Recordset& records) {
                 records.onReposition = std::move(reposition);
             });
         records.onReposition = [&repositioned] { repositioned = true; };
-        platform::forms::whileWindowsRepaint([&records] { records.open(); });
+        platform::forms::runOffGuiThread([&records] { records.open(); });
     }
     if (repositioned && records.onReposition) {
         records.onReposition();
     }
 }
 
-void reloadStepWhileWindowsRepaint(const std::function<void()>& step) {
-    platform::forms::whileWindowsRepaint(step);
+void reloadStepOffGuiThread(const std::function<void()>& step) {
+    platform::forms::runOffGuiThread(step);
 }
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-#include "platform/system/desktop/DesktopSystem.h"
+#include "platform/desktop/DesktopSystem.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -6,10 +6,10 @@
 #include <QTime>
 
 #include "platform/Error.h"
+#include "platform/desktop/TextViewer.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/LaunchPlan.h"
-#include "platform/system/desktop/TextViewer.h"
 
 namespace platform {
 

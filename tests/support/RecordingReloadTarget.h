@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/ListBox.h"
+#include "store/ReloadTarget.h"
 
 namespace testsupport {
 
-// A list box that keeps its entries as plain text.
-class RecordingListBox : public store::ListBox {
+// A reload target that keeps its entries as plain text.
+class RecordingReloadTarget : public store::ReloadTarget {
 public:
     QStringList entries;
     int clears = 0;

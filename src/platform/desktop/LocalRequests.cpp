@@ -1,4 +1,4 @@
-#include "platform/system/desktop/LocalRequests.h"
+#include "platform/desktop/LocalRequests.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-#include "platform/system/desktop/LocalRequestsModule.h"
+#include "platform/desktop/LocalRequestsModule.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/system/desktop/OneCopy.h"
+#include "platform/desktop/OneCopy.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "platform/system/desktop/BeepPlayer.h"
+#include "platform/desktop/BeepPlayer.h"
 
 #include <QApplication>
 
-#include "platform/system/desktop/LateLibrary.h"
+#include "platform/desktop/LibraryFunction.h"
 
 #ifdef MORVICK_HAVE_CANBERRA
 #include <canberra.h>

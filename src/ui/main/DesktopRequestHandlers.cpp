@@ -1,4 +1,4 @@
-#include "ui/main/DesktopAnswers.h"
+#include "ui/main/DesktopRequestHandlers.h"
 
 #include <QApplication>
 

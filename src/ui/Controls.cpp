@@ -1,4 +1,4 @@
-#include "ui/WindowParts.h"
+#include "ui/Controls.h"
 
 #include <QFrame>
 #include <QPushButton>

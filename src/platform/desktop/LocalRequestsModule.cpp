@@ -1,6 +1,6 @@
 // The library the program opens for its local requests: the only part of it that links
 // Qt Network.
-#include "platform/system/desktop/LocalRequestsModule.h"
+#include "platform/desktop/LocalRequestsModule.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "platform/system/Places.h"
+#include "platform/system/StoreFolder.h"
 
 #include <QStandardPaths>
 
