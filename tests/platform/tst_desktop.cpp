@@ -220,15 +220,17 @@ void TestDesktop::trayShowsWhetherUpdatesWait() {
 void TestDesktop::trayAsksForTheWindowAndForTheEnd() {
     int shows = 0;
     int exits = 0;
+    int options = 0;
     platform::TrayIcon tray(QIcon(), kName,
                             {.showCurrentWindow = [&shows] { ++shows; },
                              .viewUpdates = {},
+                             .moreOptions = [&options] { ++options; },
                              .exitProgram = [&exits] { ++exits; }});
     QStringList texts;
     for (QAction* action : tray.menu().actions()) {
         texts << action->text();
     }
-    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "Exit"}));
+    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "More options…", "Exit"}));
     QCOMPARE(tray.tray().contextMenu(), &tray.menu());
 
     emit tray.tray().activated(QSystemTrayIcon::Trigger);
@@ -238,7 +240,11 @@ void TestDesktop::trayAsksForTheWindowAndForTheEnd() {
     QCOMPARE(shows, 2);
     QCOMPARE(exits, 0);
     tray.menu().actions().at(1)->trigger();
+    QCOMPARE(options, 1);
+    QCOMPARE(exits, 0);
+    tray.menu().actions().at(2)->trigger();
     QCOMPARE(exits, 1);
+    QCOMPARE(shows, 2);
 }
 
 void TestDesktop::autostartEntryWrittenAndRemoved() {

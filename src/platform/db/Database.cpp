@@ -243,6 +243,16 @@ quint64 Database::knownVersionOf(const TableVersion& table) const {
     return std::max(table.written, m_storeChanged);
 }
 
+Database::TableMoment Database::momentOf(const TableVersion& table) {
+    return {versionOf(table), table.rowsChanged};
+}
+
+bool Database::changedHereOnly(const TableVersion& table, const TableMoment& since, quint64 rows) {
+    lookForOthersCommits();
+    return since.version != 0 && m_storeChanged <= since.version &&
+           table.rowsChanged == since.rowsChanged + rows;
+}
+
 ReadTransaction::ReadTransaction(Database& db) {
     if (!db.inTransaction()) {
         db.transactionEnded();

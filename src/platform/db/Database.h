@@ -106,6 +106,16 @@ public:
     // The version as of the last look, for a cache that has just taken in its own save.
     quint64 knownVersionOf(const TableVersion& table) const;
 
+    // Where a table stood at a look, for a later look to tell what came since.
+    struct TableMoment {
+        quint64 version = 0;
+        quint64 rowsChanged = 0;
+    };
+    TableMoment momentOf(const TableVersion& table);
+    // Whether, since the moment, the table changed through this connection alone, by the count
+    // of rows given: no other program committed and nothing was rolled back. Looks first.
+    bool changedHereOnly(const TableVersion& table, const TableMoment& since, quint64 rows);
+
     static QString quoted(const QString& identifier);
 
     SQLite::Database& handle() { return *m_db; }

@@ -8,6 +8,7 @@
 
 #include "platform/Error.h"
 #include "platform/forms/Colours.h"
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
@@ -111,7 +112,7 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
         // repainting. At the program's start no window is on the screen yet, and the start is
         // quicker without the hop to the pool.
         addRecordset(*records, [records] {
-            if (platform::forms::HandlerScope::active()) {
+            if (platform::forms::handlerRunning()) {
                 openOffGuiThread(*records);
             } else {
                 records->open();
