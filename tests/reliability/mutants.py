@@ -59,23 +59,30 @@ FAULTS = [
     Fault("synchronous = NORMAL", "a WAL commit left unsynced until the checkpoint",
           "PRAGMA synchronous = FULL", "PRAGMA synchronous = NORMAL",
           CRASH, rows="every commit synced"),
+    Fault("no re-query of the links after the write lock is taken",
+          "a pass that misses the links another program appended and trips on those it deleted",
+          "        // The table as it stands now that no other program can write.\n"
+          "        links.Requery();\n", "",
+          ["reliability_copies"]),
     Fault("the links read before the write lock is taken",
           "a pass that logs again what another copy's pass logged while it waited for the lock",
           "        db.beginImmediate();\n"
           "        inTransaction = true;\n"
           "        // Now that no other program can write, the links are taken as they stand: a link that\n"
           "        // another program deleted is not part of the pass, one it appended is.\n"
-          "        measure(db, state.links, system);\n",
-          "        measure(db, state.links, system);\n"
+          "        LinkBlocks blocks;\n"
+          "        measure(records, only, system, blocks);\n",
+          "        LinkBlocks blocks;\n"
+          "        measure(records, only, system, blocks);\n"
           "        db.beginImmediate();\n"
           "        inTransaction = true;\n",
           ["reliability_copies"]),
     Fault("a commit per change instead of one per pass",
           "a kill mid-pass that leaves part of the pass in the store; another copy's pass in between",
-          "            state.loggedSinceAlert.append(QString::fromUtf8(block->description(i)));\n",
-          "            state.loggedSinceAlert.append(QString::fromUtf8(block->description(i)));\n"
-          "            records.Data3.database().commit();\n"
-          "            records.Data3.database().beginImmediate();\n",
+          "            state.pending.add({named});\n",
+          "            state.pending.add({named});\n"
+          "            db.commit();\n"
+          "            db.beginImmediate();\n",
           CRASH + ["reliability_copies"], rows="mid-write of the store|while the pass logs|another program|two copies"),
     Fault("a full-disk error swallowed in silence", "a pass that stops on a full disk and says nothing",
           "void reportFailure(const Error& error) {\n",
@@ -93,9 +100,9 @@ FAULTS = [
           ["reliability_bad_stores"], rows="refuses"),
     Fault("a stored path measured as its text, not its bytes",
           "a link whose path another program stored in bytes that are no UTF-8, never measured",
-          "block.facts[static_cast<std::size_t>(i)] = m_system.fileFacts(block.path(i));",
+          "block.facts[static_cast<std::size_t>(i)] = system.fileFacts(block.path(i));",
           "block.facts[static_cast<std::size_t>(i)] =\n"
-          "                m_system.fileFacts(QString::fromUtf8(block.path(i)).toUtf8());",
+          "                system.fileFacts(QString::fromUtf8(block.path(i)).toUtf8());",
           ["reliability_hostile_links"], rows="UTF-8|path"),
     Fault("the notification's body sent without escaping its markup",
           "descriptions holding <b>, a link, a picture or & drawn as markup by a service that reads it",
