@@ -61,6 +61,8 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
         },
         this);
     m_othersCommits = &statement(QStringLiteral("PRAGMA data_version"));
+    m_fileStamp =
+        std::make_unique<StoreFileStamp>(QString::fromUtf8(sqlite3_db_filename(handle, "main")));
 }
 
 Database::~Database() {
@@ -221,12 +223,25 @@ void Database::lookForOthersCommits() {
     if (inTransaction && m_lookedIn == m_transactions) {
         return;
     }
+    const bool fileFirst = !inTransaction && m_fileFirst > 0;
+    if (fileFirst && (m_fileLookedIn == m_transactions || m_fileStamp->unchangedSinceLook())) {
+        m_fileLookedIn = m_transactions;
+        return;
+    }
+    // A look that a timer's next read may stand on; any other look leaves that one older, which
+    // makes the next read only the more careful.
+    const std::optional<StoreFileStamp::Look> fileAtLook =
+        fileFirst ? std::optional(m_fileStamp->beforeLook()) : std::nullopt;
     // Other programs' commits alone; stepping it begins a read, which a transaction then keeps.
     const qint64 othersCommits = sqliteCall(QStringLiteral("Cannot read the store"), [&] {
         const Query look(*m_othersCommits);
         look->executeStep();
         return look->getColumn(0).getInt64();
     });
+    if (fileAtLook) {
+        m_fileStamp->looked(*fileAtLook);
+        m_fileLookedIn = m_transactions;
+    }
     m_lookedIn = inTransaction ? m_transactions : 0;
     if (othersCommits != m_othersCommitsSeen) {
         m_othersCommitsSeen = othersCommits;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/db/StoreFileStamp.h"
 
 namespace SQLite {
 class Database;
@@ -122,6 +123,7 @@ public:
 
 private:
     friend class ReadTransaction;
+    friend class LookAtTheFileFirst;
 
     struct NamedVersion {
         std::string table;
@@ -150,6 +152,11 @@ private:
     quint64 m_storeChanged = 0;
     SQLite::Statement* m_othersCommits = nullptr;
     qint64 m_othersCommitsSeen = -1;
+    // While above 0, a look outside a transaction asks the store only once its file has moved,
+    // and one look serves until a transaction begins or ends (m_transactions as of the look).
+    int m_fileFirst = 0;
+    quint64 m_fileLookedIn = 0;
+    std::unique_ptr<StoreFileStamp> m_fileStamp;
     // Counts the ends of transactions as the hooks and our own commands see them, so that one
     // look at the store serves a whole transaction; 0 in m_lookedIn means none was looked in.
     quint64 m_transactions = 1;
@@ -183,14 +190,35 @@ private:
     Database& m_db;
 };
 
+// Reads made while this lives look at the store file before they look for other programs'
+// commits in the store, and ask the store only where the file tells them that something may
+// have been written; and one look serves them all, until a transaction begins or ends: for the
+// reads of a timer's tick, which comes again soon.
+class LookAtTheFileFirst {
+public:
+    explicit LookAtTheFileFirst(Database& db) : m_db(db) {
+        if (m_db.m_fileFirst++ == 0) {
+            m_db.m_fileLookedIn = 0;
+        }
+    }
+    ~LookAtTheFileFirst() { --m_db.m_fileFirst; }
+    LookAtTheFileFirst(const LookAtTheFileFirst&) = delete;
+    LookAtTheFileFirst& operator=(const LookAtTheFileFirst&) = delete;
+
+private:
+    Database& m_db;
+};
+
 // Whether the failure is another program holding the store.
 bool isBusy(const Error& error);
 
-// The read's value, or nothing where another program holds the store now; it does not wait.
-// Other failures throw as they come.
+// The read's value, or nothing where another program holds the store now; it does not wait,
+// and asks the store only where its file may have been written since the last look. Other
+// failures throw as they come.
 template <typename Read>
 auto unlessBusy(Database& db, Read&& read) -> std::optional<decltype(read())> {
     const NoWaitForStore noWait(db);
+    const LookAtTheFileFirst fileFirst(db);
     try {
         return read();
     } catch (const Error& error) {
