@@ -32,8 +32,8 @@ void reload(const QString& storePath) {
     auto db = store::openStore(storePath);
     platform::db::Recordset Data1(*db, QStringLiteral("updates"));
     Data1.open();
-    store::SlotArray<QString> LinkDesc;
-    store::SlotArray<QString> LinkPath;
+    store::SlotArray LinkDesc;
+    store::SlotArray LinkPath;
     platform::forms::ListBox List1;
     List1.show();
     ui::ListBoxReloadTarget box(List1);
@@ -90,8 +90,8 @@ struct AllLinksOpen {
     }
 
     platform::db::Recordset Data1;
-    store::SlotArray<QString> LinkDesc;
-    store::SlotArray<QString> LinkPath;
+    store::SlotArray LinkDesc;
+    store::SlotArray LinkPath;
     platform::forms::ListBox List1;
 };
 

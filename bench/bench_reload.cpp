@@ -34,8 +34,8 @@ int main(int argc, char* argv[]) {
 
     platform::db::Recordset Data1(*db, QStringLiteral("updates"));
     Data1.open();
-    store::SlotArray<QString> LinkDesc;
-    store::SlotArray<QString> LinkPath;
+    store::SlotArray LinkDesc;
+    store::SlotArray LinkPath;
     SQLite::Database bare(storePath.toStdString(), SQLite::OPEN_READONLY);
     const bench::Turns reload = bench::timedByTurns(
         11,

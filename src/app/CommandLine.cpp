@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "store/Store.h"
 
@@ -39,6 +40,28 @@ const QCommandLineOption kAutostart(
     QStringLiteral("Writes (on) or removes (off) the entry that starts the program "
                    "minimised when the desktop session begins, then ends."),
     QStringLiteral("on|off"));
+const QCommandLineOption kOptions(
+    QStringLiteral("options"),
+    QStringLiteral("Lists the options of the program's own as the store holds them, one "
+                   "NAME=VALUE a line, then ends."));
+
+// --set, with every option of the program's own named, its values and its default.
+QCommandLineOption setOption() {
+    QStringList lines{QStringLiteral(
+        "Sets an option of the program's own in the store, says what it set and ends; "
+        "given more than once, writes them all at once. The options:")};
+    for (const store::MoreOption& option : store::moreOptions()) {
+        const bool onOff = option.kind == store::MoreOption::Kind::OnOff;
+        const QString values =
+            onOff ? QStringLiteral("on|off")
+                  : QStringLiteral("%1..%2").arg(option.lowest).arg(option.highest);
+        lines << QStringLiteral("%1=%2 (%3default %4): %5")
+                     .arg(option.name, values,
+                          onOff ? QString() : option.unit + QStringLiteral("; "),
+                          store::valueText(option, option.defaultValue), option.help);
+    }
+    return {QStringLiteral("set"), lines.join(u'\n'), QStringLiteral("NAME=VALUE")};
+}
 
 // What the program says of itself and takes; the window system's options are listed only when
 // asked for with --help-all.
@@ -50,7 +73,7 @@ void describe(QCommandLineParser& parser, bool listToolkitOptions) {
             .arg(store::storePathForHelp()));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({kMinimized, kStore, kNewInstance, kAutostart});
+    parser.addOptions({kMinimized, kStore, kNewInstance, kAutostart, setOption(), kOptions});
     for (const auto& [name, takesValue] : kToolkitOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         if (takesValue) {
@@ -98,6 +121,45 @@ CommandLine readCommandLine(const QStringList& arguments) {
         result.exitStatus = 0;
         result.output =
             QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion());
+    } else if (parser.isSet(QStringLiteral("set")) || parser.isSet(kOptions)) {
+        if (parser.isSet(kMinimized) || parser.isSet(kNewInstance) || parser.isSet(kAutostart)) {
+            return mistake(QStringLiteral("--set and --options go with --store alone."));
+        }
+        for (const QString& setting : parser.values(QStringLiteral("set"))) {
+            const qsizetype equals = setting.indexOf(u'=');
+            const QString name = setting.left(equals);
+            const store::MoreOption* option = store::findMoreOption(name);
+            if (equals < 0 || option == nullptr) {
+                QStringList names;
+                for (const store::MoreOption& known : store::moreOptions()) {
+                    names << known.name;
+                }
+                return mistake(
+                    equals < 0 ? QStringLiteral("--set takes NAME=VALUE, not \"%1\".").arg(setting)
+                               : QStringLiteral("there is no option \"%1\"; the "
+                                                "options are %2.")
+                                     .arg(name, names.join(QStringLiteral(", "))));
+            }
+            const store::ReadValue read =
+                store::readValue(*option, QStringView(setting).mid(equals + 1));
+            if (!read.value) {
+                return mistake(read.mistake);
+            }
+            // The last value given for an option is the one written.
+            const auto same =
+                std::find_if(result.setOptions.begin(), result.setOptions.end(),
+                             [option](const auto& set) { return set.first == option; });
+            if (same != result.setOptions.end()) {
+                same->second = *read.value;
+            } else {
+                result.setOptions.emplace_back(option, *read.value);
+            }
+        }
+        result.listOptions = parser.isSet(kOptions);
+        result.storePath = parser.value(kStore);
+        if (parser.isSet(kStore) && result.storePath.isEmpty()) {
+            return mistake(QStringLiteral("--store needs the path of a store file."));
+        }
     } else if (parser.isSet(kAutostart)) {
         const QString value = parser.value(kAutostart);
         if (value != QLatin1String("on") && value != QLatin1String("off")) {

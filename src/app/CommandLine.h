@@ -2,6 +2,10 @@
 
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include "store/MoreOptions.h"
 
 namespace app {
 
@@ -16,6 +20,10 @@ struct CommandLine {
     bool newInstance = false;
     // Writes (true) or removes (false) the user's autostart entry, and ends.
     std::optional<bool> autostart;
+    // Options of the program's own to write into the store (--set), in the order given, and
+    // whether to list them all (--options); either ends the program once done.
+    std::vector<std::pair<const store::MoreOption*, qint64>> setOptions;
+    bool listOptions = false;
 
     // The exit status when the program ends at once (help, version or a mistake), with what it
     // printed on standard output or standard error; empty when it is to run.

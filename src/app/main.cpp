@@ -5,10 +5,28 @@
 #include <cstring>
 
 #include "app/CommandLine.h"
+#include "app/OptionsCommand.h"
 #include "app/Program.h"
 #include "platform/system/Autostart.h"
 #include "platform/system/RuntimeFolder.h"
 #include "store/Store.h"
+
+namespace {
+
+// Writes what the program has to say and gives the status it ends with: output that could not
+// be written (a full disk, a closed pipe) is a failure.
+int say(const QString& output, const QString& error, int status) {
+    std::fputs(output.toLocal8Bit().constData(), stdout);
+    std::fputs(error.toLocal8Bit().constData(), stderr);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "morvick-viewer: the output could not be written: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
@@ -21,15 +39,13 @@ int main(int argc, char* argv[]) {
     }
     const app::CommandLine line = app::readCommandLine(arguments);
     if (line.exitStatus) {
-        std::fputs(line.output.toLocal8Bit().constData(), stdout);
-        std::fputs(line.error.toLocal8Bit().constData(), stderr);
-        // Help or version that could not be written (a full disk, a closed pipe) is a failure.
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-            std::fprintf(stderr, "morvick-viewer: the output could not be written: %s\n",
-                         std::strerror(errno));
-            return 1;
-        }
-        return *line.exitStatus;
+        return say(line.output, line.error, *line.exitStatus);
+    }
+    // The options of the program's own are read and written with no screen either.
+    if (!line.setOptions.empty() || line.listOptions) {
+        const app::OptionsOutcome outcome = app::runOptionsCommand(
+            line.storePath.isEmpty() ? store::storePath() : line.storePath, line);
+        return say(outcome.output, outcome.error, outcome.status);
     }
 
     if (line.autostart) {

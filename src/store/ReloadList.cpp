@@ -9,18 +9,21 @@ namespace store {
 
 namespace {
 
-// The two fields of every record, in record order: the slots' columns, and the list's entries,
-// which share the descriptions' texts.
+using platform::TextColumn;
+using platform::db::Database;
+using platform::db::TableMoment;
+using platform::db::TableVersion;
+
+// The two fields of every record, in record order, and where the table stood as they were read.
 struct Columns {
-    std::vector<QString> desc;
-    std::vector<QString> path;
-    QStringList entries;
+    TextColumn desc;
+    TextColumn path;
+    TableMoment moment;
 };
 
 // Steps 1 to 4, ending on the last record.
 Columns readColumns(platform::db::Recordset& records, const QString& descField,
                     const QString& pathField) {
-    using platform::db::Database;
     // The walk sees the table at one moment, and looks for other programs' commits once. The
     // list shows the table as it stands, other programs' deletes and appends too, so that the
     // record set's places are those of the entries shown.
@@ -36,47 +39,88 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
         db.prepared(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
                         .arg(Database::quoted(descField), Database::quoted(pathField),
                              Database::quoted(records.table())));
-    const auto text = [&query](int index) {
+    const auto bytes = [&query](int index) {
         const SQLite::Column value = query->getColumn(index);
-        const char* bytes = value.getText(nullptr);
-        return QString::fromUtf8(bytes, value.getBytes());
+        const char* text = value.getText(nullptr);
+        return QByteArrayView(text, value.getBytes());
     };
     Columns columns;
-    columns.desc.reserve(static_cast<std::size_t>(n));
-    columns.path.reserve(static_cast<std::size_t>(n));
-    columns.entries.reserve(n);
+    columns.desc.reserve(n);
+    columns.path.reserve(n);
     while (platform::db::sqliteCall(what, [&query] { return query->executeStep(); })) {
-        columns.desc.push_back(text(0));
-        columns.path.push_back(text(1));
-        columns.entries << columns.desc.back();
+        columns.desc.append(bytes(0));
+        columns.path.append(bytes(1));
     }
+    columns.moment = db.changes().momentOf(db.changes().tableVersion(records.table()));
     return columns;
+}
+
+void run(const RunStep& runStep, const std::function<void()>& step) {
+    if (runStep) {
+        runStep(step);
+    } else {
+        step();
+    }
 }
 
 }  // namespace
 
 void ReloadList(platform::db::Recordset& records, const QString& descField,
-                const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ReloadTarget& List1, const RunStep& runStep) {
-    const auto run = [&runStep](const std::function<void()>& step) {
-        if (runStep) {
-            runStep(step);
-        } else {
-            step();
-        }
-    };
+                const QString& pathField, SlotArray& LinkDesc, SlotArray& LinkPath,
+                ReloadTarget& List1, const RunStep& runStep, Listed* listed) {
+    if (listed != nullptr) {
+        *listed = {};
+    }
     Columns columns;
-    run([&] { columns = readColumns(records, descField, pathField); });
-    // The old slots still hold the old entries' texts, so clearing the list frees none of them.
+    run(runStep, [&] { columns = readColumns(records, descField, pathField); });
+    const qsizetype n = columns.desc.size();
+    TextColumn oldDesc = LinkDesc.assign(std::move(columns.desc));
+    TextColumn oldPath = LinkPath.assign(std::move(columns.path));
+    // The list shares the descriptions' block with the slots.
     List1.clear();
-    List1.addItems(columns.entries);
-    std::vector<QString> oldDesc = LinkDesc.assign(std::move(columns.desc));
-    std::vector<QString> oldPath = LinkPath.assign(std::move(columns.path));
-    // A million texts take a while to free.
-    run([&] {
+    List1.addItems(LinkDesc.texts().first(n));
+    if (listed != nullptr) {
+        listed->moment = columns.moment;
+    }
+    // The texts of a million records take a moment to free.
+    run(runStep, [&] {
         oldDesc = {};
         oldPath = {};
     });
+}
+
+void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& records,
+                 const QString& descField, const QString& pathField, SlotArray& LinkDesc,
+                 SlotArray& LinkPath, ReloadTarget& List1, Listed& listed, const RunStep& runStep) {
+    Database& db = records.database();
+    const TableVersion& table = db.changes().tableVersion(records.table());
+    const TableMoment since = std::exchange(listed.moment, {});
+    if (!db.changes().changedHereOnly(table, since, 1)) {
+        ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, runStep, &listed);
+        return;
+    }
+    // The list showed the table as it stood, and only this change came since: the other
+    // entries still stand for their records, at their places.
+    if (change == Changed::Deleted) {
+        // An empty table leaves the list as it was, as the reload's first step does.
+        records.MoveLast();
+        LinkDesc.moveDownOver(position + 1);
+        LinkPath.moveDownOver(position + 1);
+        List1.removeItem(position);
+    } else {
+        records.setAbsolutePosition(position);
+        const auto read = [&records](const QString& field) {
+            const std::optional<QByteArrayView> bytes = records.fieldBytes(field);
+            return bytes ? bytes->toByteArray() : records.field(field).toUtf8();
+        };
+        const QByteArray desc = read(descField);
+        const QByteArray path = read(pathField);
+        records.MoveLast();
+        LinkDesc.replace(position + 1, desc);
+        LinkPath.replace(position + 1, path);
+        List1.replaceItem(position, desc);
+    }
+    listed.moment = db.changes().momentOf(table);
 }
 
 }  // namespace store

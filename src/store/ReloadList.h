@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/db/Database.h"
 #include "store/ReloadTarget.h"
 #include "store/SlotArray.h"
 
@@ -11,6 +12,13 @@ class Recordset;
 }
 
 namespace store {
+
+// Where the table stood when a window's list was last filled from it; a reload after one change
+// made through the window's record set changes the one entry in place when nothing else came
+// between.
+struct Listed {
+    platform::db::TableMoment moment;
+};
 
 // Takes a snapshot of every record's description and path, as the table stands, into the slot
 // arrays and lists the descriptions in record order: list entry k stands for slot k + 1 and
@@ -23,7 +31,18 @@ namespace store {
 // box, and the slots and the list are filled between them.
 using RunStep = std::function<void(const std::function<void()>& step)>;
 void ReloadList(platform::db::Recordset& records, const QString& descField,
-                const QString& pathField, SlotArray<QString>& LinkDesc,
-                SlotArray<QString>& LinkPath, ReloadTarget& List1, const RunStep& runStep = {});
+                const QString& pathField, SlotArray& LinkDesc, SlotArray& LinkPath,
+                ReloadTarget& List1, const RunStep& runStep = {}, Listed* listed = nullptr);
+
+// The same reload, right after the record set deleted the record at the entry's place, or saved
+// a new description into it. Where the table changed in that alone since the list was filled,
+// the entry is taken out of the list and the slots, or given the record's new description, in
+// place; where anything else changed it (another program, another record set, a rollback), the
+// whole list is read again. Either way the list ends as ReloadList leaves it.
+enum class Changed { Deleted, Edited };
+void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& records,
+                 const QString& descField, const QString& pathField, SlotArray& LinkDesc,
+                 SlotArray& LinkPath, ReloadTarget& List1, Listed& listed,
+                 const RunStep& runStep = {});
 
 }  // namespace store

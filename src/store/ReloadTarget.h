@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include "platform/TextColumn.h"
 
 namespace store {
 
@@ -9,7 +12,11 @@ class ReloadTarget {
 public:
     virtual ~ReloadTarget() = default;
     virtual void clear() = 0;
-    virtual void addItems(const QStringList& items) = 0;
+    virtual void addItems(const platform::TextColumn& items) = 0;
+    // One entry changed in place, the list left as a refill leaves it: nothing chosen, and the
+    // first entries shown.
+    virtual void removeItem(qsizetype index) = 0;
+    virtual void replaceItem(qsizetype index, QByteArrayView utf8) = 0;
 };
 
 }  // namespace store

@@ -34,6 +34,8 @@ public:
     Since recheck(platform::db::Recordset& records) const;
 
     bool isChosen() const { return m_position >= 0; }
+    // The place of the record shown; -1 when none is.
+    qsizetype position() const { return m_position; }
     void forget();
     // A field of the record as it was shown.
     QString value(const QString& field) const;

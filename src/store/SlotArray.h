@@ -1,57 +1,63 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
-#include <cstddef>
-#include <iterator>
 #include <utility>
-#include <vector>
 
 #include "platform/Error.h"
+#include "platform/TextColumn.h"
 
 namespace store {
 
-// One column of a table held while a list is built or a check runs, numbered from 1.
-// It grows with the table; slots above those last filled keep what they held.
-template <typename T>
+// One column of a table held while a list is built, numbered from 1: a text in each slot. It
+// grows with the table; slots above those last filled keep what they held.
 class SlotArray {
 public:
     // A slot below 1 (a list's index -1, plus one, when nothing is chosen) is an error for the
-    // caller's trap; the slots stay as they are.
-    T& operator()(qsizetype slot) {
-        if (slot < 1) {
-            throw platform::Error(QStringLiteral("Subscript out of range: slot %1.").arg(slot));
-        }
-        const auto index = static_cast<std::size_t>(slot - 1);
-        if (index >= m_slots.size()) {
-            m_slots.resize(index + 1);
-        }
-        return m_slots[index];
-    }
+    // caller's trap; the slots stay as they are. Slots between the last and this one are empty.
+    void set(qsizetype slot, const QString& text) { replace(slot, QByteArrayView(text.toUtf8())); }
 
-    // An empty value for a slot never filled, or one below 1.
-    const T& at(qsizetype slot) const {
-        static const T empty{};
-        return slot >= 1 && slot <= size() ? m_slots[static_cast<std::size_t>(slot - 1)] : empty;
+    // An empty text for a slot never filled, or one below 1.
+    QString at(qsizetype slot) const {
+        return slot >= 1 && slot <= size() ? m_slots.at(slot - 1) : QString();
     }
 
     // Slots 1 to the count of the values become the values, in one step; the slots above keep
-    // what they held. Gives back the values replaced, for the caller to let go where it likes.
-    [[nodiscard]] std::vector<T> assign(std::vector<T> values) {
-        if (values.size() < m_slots.size()) {
-            values.insert(values.end(),
-                          std::make_move_iterator(m_slots.begin() +
-                                                  static_cast<std::ptrdiff_t>(values.size())),
-                          std::make_move_iterator(m_slots.end()));
-        }
+    // what they held. Gives back the texts replaced, for the caller to let go where it likes.
+    [[nodiscard]] platform::TextColumn assign(platform::TextColumn values) {
+        values.appendFrom(m_slots, values.size());
         return std::exchange(m_slots, std::move(values));
     }
 
-    qsizetype size() const { return static_cast<qsizetype>(m_slots.size()); }
-    void reserve(qsizetype count) { m_slots.reserve(static_cast<std::size_t>(count)); }
+    // The slots above this one move down one, as a list's entries do when one goes; the last
+    // slot keeps what it held.
+    void moveDownOver(qsizetype slot) {
+        requireSlot(slot);
+        if (slot <= size()) {
+            m_slots.moveDownOver(slot - 1);
+        }
+    }
+    void replace(qsizetype slot, QByteArrayView utf8) {
+        requireSlot(slot);
+        while (m_slots.size() < slot) {
+            m_slots.append(QByteArrayView());
+        }
+        m_slots.replace(slot - 1, utf8);
+    }
+
+    // The slots' texts in order, slot 1 first.
+    const platform::TextColumn& texts() const { return m_slots; }
+    qsizetype size() const { return m_slots.size(); }
 
 private:
-    std::vector<T> m_slots;
+    static void requireSlot(qsizetype slot) {
+        if (slot < 1) {
+            throw platform::Error(QStringLiteral("Subscript out of range: slot %1.").arg(slot));
+        }
+    }
+
+    platform::TextColumn m_slots;
 };
 
 }  // namespace store

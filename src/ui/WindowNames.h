@@ -11,5 +11,7 @@ inline const QString linkMenu = QStringLiteral("L_Menu");
 inline const QString config = QStringLiteral("config");
 inline const QString help = QStringLiteral("help");
 inline const QString about = QStringLiteral("about");
+// The options of the program's own.
+inline const QString moreOptions = QStringLiteral("more_options");
 
 }  // namespace ui::windows

@@ -7,6 +7,7 @@
 #include "ui/links/LinkMenuWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ConfigWindow.h"
+#include "ui/settings/MoreOptionsWindow.h"
 #include "ui/viewers/AllLinksWindow.h"
 #include "ui/viewers/UpdatesWindow.h"
 
@@ -19,6 +20,9 @@ void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database&
                  [&](FormRegistry& registry) { return new MainWindow(registry, db, system); });
     forms.define(windows::config,
                  [&](FormRegistry& registry) { return new ConfigWindow(registry, db, system); });
+    forms.define(windows::moreOptions, [&](FormRegistry& registry) {
+        return new MoreOptionsWindow(registry, db, system);
+    });
     forms.define(windows::help,
                  [&](FormRegistry& registry) { return new HelpWindow(registry, system); });
     forms.define(windows::about,

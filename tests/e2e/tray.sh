@@ -49,7 +49,7 @@ for _ in $(seq 10); do
     sleep 0.5
 done
 
-# The menu's second entry, "Exit".
+# The menu's last entry, "Exit".
 # The pointer is there already: a --sync move would wait for a motion that never comes.
 shown() { on_display xdotool search --onlyvisible --classname morvick-viewer | wc -l; }
 before=$(shown)
@@ -59,7 +59,7 @@ until [ "$(shown)" -gt "$before" ]; do
     [ $SECONDS -le $deadline ] || { echo "the tray icon's menu did not open" >&2; exit 1; }
     sleep 0.1
 done
-on_display xdotool key Down Down
+on_display xdotool key Up
 # The program ends on this key, and its screen with it, maybe before xdotool has let go of it.
 on_display xdotool key Return || true
 wait_for_exit

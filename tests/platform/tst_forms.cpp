@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
 #include "platform/desktop/DesktopSystem.h"
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/DriveList.h"
 #include "platform/forms/FileList.h"
 #include "platform/forms/FolderList.h"
@@ -222,6 +223,7 @@ void repaintFor(int milliseconds) {
 }  // namespace
 
 Q_DECLARE_METATYPE(WhileWaiting)
+Q_DECLARE_METATYPE(platform::forms::Entry)
 
 class TestForms : public QObject {
     Q_OBJECT
@@ -258,6 +260,8 @@ private slots:
     void pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce();
     void stepOffGuiThreadHoldsTicksBackOutsideAnyHandler();
     void windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded();
+    void entryThroughTheDispatcherDuringAWait_data();
+    void entryThroughTheDispatcherDuringAWait();
 };
 
 void TestForms::twipsBecomePixels_data() {
@@ -791,6 +795,26 @@ void TestForms::listBoxChoicesAndClicks() {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row0);
     QCOMPARE(events, (QStringList{"Click 0", "DblClick 0"}));
 
+    // Entries changed in place: the chosen one taken out leaves no choice, raising no Click; a
+    // key then starts from the top, as in a list refilled.
+    events.clear();
+    list.setList(1, "a, renamed");
+    QCOMPARE(list.List(1), QStringLiteral("a, renamed"));
+    QCOMPARE(list.ListIndex(), 0);
+    list.RemoveItem(0);
+    QCOMPARE(list.ListCount(), 3);
+    QCOMPARE(list.List(0), QStringLiteral("a, renamed"));
+    QCOMPARE(list.ListIndex(), -1);
+    list.setListIndex(2);
+    events.clear();
+    list.forgetChoice();
+    QCOMPARE(list.ListIndex(), -1);
+    QVERIFY(events.isEmpty());
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(events, (QStringList{"Click 0"}));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.viewport()->rect().bottomLeft());
+    QCOMPARE(list.ListIndex(), 0);  // a click below the entries keeps the choice
+
     events.clear();
     list.Clear();
     QCOMPARE(list.ListCount(), 0);
@@ -960,6 +984,71 @@ void TestForms::windowUnloadedBeforeARepaintGoesOnceTheHandlerHasEnded() {
     QVERIFY(aliveAfterTheRepaint);
     flushDeletes();
     QVERIFY(main.isNull());
+}
+
+void TestForms::entryThroughTheDispatcherDuringAWait_data() {
+    using platform::forms::Entry;
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<bool>("inBox");  // else in a handler's nested event loop
+    QTest::addColumn<int>("runsDuring");
+    QTest::addColumn<int>("runsAfter");
+    QTest::addColumn<bool>("refused");
+
+    // A request of a kind that no window knows of yet, as a signal's, waits for the handler.
+    QTest::newRow("a request, in a nested event loop")
+        << Entry::Request << false << 0 << 1 << false;
+    QTest::newRow("a request, in a modal box") << Entry::Request << true << 0 << 1 << false;
+    QTest::newRow("a press, in a nested event loop") << Entry::Press << false << 0 << 1 << false;
+    QTest::newRow("a press, in a modal box") << Entry::Press << true << 0 << 0 << true;
+    QTest::newRow("a choice, in a modal box") << Entry::Choice << true << 0 << 0 << true;
+    QTest::newRow("a choice, in a nested event loop") << Entry::Choice << false << 1 << 1 << false;
+    QTest::newRow("View Updates, in a nested event loop")
+        << Entry::ViewUpdates << false << 0 << 0 << true;
+    QTest::newRow("Exit, in a modal box") << Entry::Exit << true << 1 << 1 << false;
+}
+
+void TestForms::entryThroughTheDispatcherDuringAWait() {
+    QFETCH(platform::forms::Entry, entry);
+    QFETCH(bool, inBox);
+    QFETCH(int, runsDuring);
+    QFETCH(int, runsAfter);
+    QFETCH(bool, refused);
+    platform::DesktopSystem desktop;
+    QObject context;
+    int runs = 0;
+    bool wasRefused = false;
+    int seenDuring = -1;
+    {
+        const platform::forms::HandlerScope handler;
+        QEventLoop loop;
+        QTimer::singleShot(0, &context, [&] {
+            platform::forms::dispatch(
+                entry, &context, [&runs] { ++runs; }, [&wasRefused] { wasRefused = true; });
+            // Whatever the door held back would have come by the next turn of the loop.
+            QCoreApplication::processEvents();
+            seenDuring = runs;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->button(QMessageBox::Ok)->click();
+            } else {
+                loop.quit();
+            }
+        });
+        if (inBox) {
+            desktop.messageBox(QStringLiteral("Waiting"), platform::msgbox::kExclamationOk,
+                               QStringLiteral("Waiting"));
+        } else {
+            platform::forms::HandlerScope::execNestedLoop(loop);
+        }
+    }
+    QCOMPARE(seenDuring, runsDuring);
+    QCOMPARE(wasRefused, refused);
+    QTRY_COMPARE(runs, runsAfter);
+    // Given once: a second copy would be posted beside the first, before this.
+    bool settled = false;
+    QMetaObject::invokeMethod(
+        &context, [&settled] { settled = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(settled);
+    QCOMPARE(runs, runsAfter);
 }
 
 QTEST_MAIN(TestForms)

@@ -28,12 +28,19 @@ struct LinkList {
     explicit LinkList(StoreFixture& fixture) : records(fixture.db(), QStringLiteral("link")) {
         records.open();
     }
-    void reload() { store::ReloadList(records, kDesc, kPath, LinkDesc, LinkPath, List1); }
+    void reload() {
+        store::ReloadList(records, kDesc, kPath, LinkDesc, LinkPath, List1, {}, &listed);
+    }
+    void reloadAfter(store::Changed change, qsizetype position) {
+        store::ReloadAfter(change, position, records, kDesc, kPath, LinkDesc, LinkPath, List1,
+                           listed);
+    }
 
     Recordset records;
-    SlotArray<QString> LinkDesc;
-    SlotArray<QString> LinkPath;
+    SlotArray LinkDesc;
+    SlotArray LinkPath;
     RecordingReloadTarget List1;
+    store::Listed listed;
 };
 
 }  // namespace
@@ -54,6 +61,9 @@ private slots:
     void actsOnlyOnTheRecordShown();
     void walkAwayFillsTheListAfterIt_data();
     void walkAwayFillsTheListAfterIt();
+    void reloadAfterAChangeListsTheTableAsItStands_data();
+    void reloadAfterAChangeListsTheTableAsItStands();
+    void reloadAfterRemovingTheLastRecordLeavesTheList();
 };
 
 void TestReloadList::oneRecordMapsToSlotOneAndPositionZero() {
@@ -135,8 +145,8 @@ void TestReloadList::updatesTableReadsItsOwnDescField() {
                    {"logged", "/u", "5", "21/12/26 10:00:00"});
     Recordset updates(fixture.db(), QStringLiteral("updates"));
     updates.open();
-    SlotArray<QString> desc;
-    SlotArray<QString> path;
+    SlotArray desc;
+    SlotArray path;
     RecordingReloadTarget box;
     store::ReloadList(updates, QStringLiteral("desc"), kPath, desc, path, box);
     QCOMPARE(box.entries, QStringList{"logged"});
@@ -370,6 +380,115 @@ void TestReloadList::walkAwayFillsTheListAfterIt() {
     QCOMPARE(list.records.AbsolutePosition(), 2999);
     list.records.setAbsolutePosition(2048);
     QCOMPARE(list.records.field(kPath), list.LinkPath.at(2049));
+}
+
+void TestReloadList::reloadAfterAChangeListsTheTableAsItStands_data() {
+    QTest::addColumn<bool>("deleted");         // the window deletes b, or saves "B2" into it
+    QTest::addColumn<QString>("before");       // another program's SQL before the window's change
+    QTest::addColumn<QString>("after");        // ... and after it, before the reload
+    QTest::addColumn<bool>("sameConnection");  // "after" runs through another record set
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("inPlace");
+    const QString appendD = QStringLiteral("INSERT INTO link (Desc, path) VALUES ('d', '/d')");
+    const QString deleteA = QStringLiteral("DELETE FROM link WHERE rowid = 1");
+    const QString editC = QStringLiteral("UPDATE link SET Desc = 'C', path = '/C' WHERE rowid = 3");
+    const auto row = [](const char* name, bool deleted, const QString& before, const QString& after,
+                        bool sameConnection, const QStringList& entries, bool inPlace) {
+        QTest::newRow(name) << deleted << before << after << sameConnection << entries << inPlace;
+    };
+    row("deleted, nothing else", true, {}, {}, false, {"a", "c"}, true);
+    row("edited, nothing else", false, {}, {}, false, {"a", "B2", "c"}, true);
+    row("deleted, another program appended after", true, {}, appendD, false, {"a", "c", "d"},
+        false);
+    row("deleted, another program deleted before", true, deleteA, {}, false, {"c"}, false);
+    row("deleted, another program edited after", true, {}, editC, false, {"a", "C"}, false);
+    row("edited, another program appended before", false, appendD, {}, false, {"a", "B2", "c", "d"},
+        false);
+    row("edited, another program deleted after", false, {}, deleteA, false, {"B2", "c"}, false);
+    row("deleted, another record set appended after", true, {}, appendD, true, {"a", "c", "d"},
+        false);
+    row("edited, another record set edited after", false, {}, editC, true, {"a", "B2", "C"}, false);
+    row("deleted, another program wrote another table after", true, {},
+        QStringLiteral("UPDATE temp SET ny = '2'"), false, {"a", "c"}, false);
+}
+
+void TestReloadList::reloadAfterAChangeListsTheTableAsItStands() {
+    QFETCH(bool, deleted);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, sameConnection);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, inPlace);
+    ThreeLinks links;
+    LinkList& list = links.list;
+    if (!before.isEmpty()) {
+        links.fixture.byAnotherProgram(before);
+    }
+    list.records.setAbsolutePosition(1);
+    if (deleted) {
+        list.records.Delete();
+    } else {
+        list.records.Edit();
+        list.records.setField(kDesc, QStringLiteral("B2"));
+        list.records.Update();
+    }
+    if (!after.isEmpty()) {
+        if (sameConnection) {
+            links.fixture.exec(QStringLiteral("link"), after);
+        } else {
+            links.fixture.byAnotherProgram(after);
+        }
+    }
+    list.reloadAfter(deleted ? store::Changed::Deleted : store::Changed::Edited, 1);
+
+    QCOMPARE(list.List1.entries, entries);
+    QCOMPARE(list.List1.changedInPlace, inPlace ? 1 : 0);
+    QCOMPARE(list.List1.clears, inPlace ? 1 : 2);
+    QCOMPARE(list.records.RecordCount(), entries.size());
+    QCOMPARE(list.records.AbsolutePosition(), entries.size() - 1);
+    for (int k = 0; k < entries.size(); ++k) {
+        QCOMPARE(list.LinkDesc.at(k + 1), entries[k]);
+        list.records.setAbsolutePosition(k);
+        QCOMPARE(list.records.field(kDesc), entries[k]);
+        QCOMPARE(list.records.field(kPath), list.LinkPath.at(k + 1));
+    }
+    if (deleted && inPlace) {
+        // As after any reload of fewer records, the slot past the last entry keeps its text.
+        QCOMPARE(list.LinkDesc.at(3), QStringLiteral("c"));
+        QCOMPARE(list.LinkPath.at(3), QStringLiteral("/c"));
+    }
+    // The next change is taken in place again, as the list stands for the table once more.
+    if (entries.size() < 2) {
+        return;
+    }
+    list.records.setAbsolutePosition(0);
+    list.records.Delete();
+    list.reloadAfter(store::Changed::Deleted, 0);
+    QCOMPARE(list.List1.entries, entries.mid(1));
+    QCOMPARE(list.List1.changedInPlace, inPlace ? 2 : 1);
+}
+
+void TestReloadList::reloadAfterRemovingTheLastRecordLeavesTheList() {
+    StoreFixture fixture;
+    fixture.addLink(QStringLiteral("only"), QStringLiteral("/only"), QStringLiteral("1"));
+    LinkList list(fixture);
+    list.reload();
+    list.records.setAbsolutePosition(0);
+    list.records.Delete();
+    // The reload's first step fails on the empty table: the caller's trap clears the list.
+    QVERIFY_THROWS_EXCEPTION(platform::Error, list.reloadAfter(store::Changed::Deleted, 0));
+    QCOMPARE(list.List1.entries, QStringList{"only"});
+    QCOMPARE(list.LinkPath.at(1), QStringLiteral("/only"));
+    // Another program's link, appended since, is listed by the next change's reload.
+    fixture.byAnotherProgram(QStringLiteral("INSERT INTO link (Desc, path) VALUES ('new', '/n')"));
+    list.records.Requery();
+    list.records.AddNew();
+    list.records.setField(kDesc, QStringLiteral("mine"));
+    list.records.Update();
+    list.records.setAbsolutePosition(1);
+    list.records.Delete();
+    list.reloadAfter(store::Changed::Deleted, 1);
+    QCOMPARE(list.List1.entries, QStringList{"new"});
 }
 
 QTEST_GUILESS_MAIN(TestReloadList)

@@ -360,12 +360,12 @@ void TestStore::tablesMustTakeTheProgramsRecords() {
 }
 
 void TestStore::slotArrayRefusesSlotsBelowOne() {
-    store::SlotArray<QString> descriptions;
-    descriptions(1) = QStringLiteral("first");
-    descriptions(3) = QStringLiteral("third");
+    store::SlotArray descriptions;
+    descriptions.set(1, QStringLiteral("first"));
+    descriptions.set(3, QStringLiteral("third"));
     for (const qsizetype slot :
          {qsizetype(0), qsizetype(-1), std::numeric_limits<qsizetype>::min()}) {
-        QVERIFY_THROWS_EXCEPTION(platform::Error, descriptions(slot) = QStringLiteral("wiped"));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, descriptions.set(slot, QStringLiteral("wiped")));
         QCOMPARE(descriptions.at(slot), QString());
     }
     QCOMPARE(descriptions.size(), 3);

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -41,10 +42,13 @@ QString where(const QWidget* control) {
 QList<QWidget*> shownControls(QWidget& window) {
     QList<QWidget*> controls;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
+        // A spin box's own line edit is part of it: the spin box takes the focus and the name.
+        const bool ownPart = qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr;
         const bool control =
-            qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
-            qobject_cast<QComboBox*>(widget);
+            !ownPart &&
+            (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+             qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+             qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget));
         if (control && widget->isVisible() && !widget->window()->isHidden() &&
             widget->window() == &window) {
             controls << widget;
@@ -71,7 +75,8 @@ namespace {
 void addWindowRows() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("picker");  // the Link Menu's other page
-    for (const char* name : {"main", "all_link", "updates", "L_Menu", "config", "help", "about"}) {
+    for (const char* name :
+         {"main", "all_link", "updates", "L_Menu", "config", "help", "about", "more_options"}) {
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
     QTest::newRow("L_Menu, picker page") << QStringLiteral("L_Menu") << true;
@@ -162,13 +167,17 @@ void TestAccessibility::tabFollowsTheLayout_data() {
         << "L_Menu" << true << QStringList{"Drive1", "Dir1", "File1", "Text2", "Command4"};
     // Each option group is entered at its chosen option only.
     QTest::newRow("config") << "config" << false
-                            << QStringList{"Option6", "Option8", "Option10", "Command1",
-                                           "Command2"};
+                            << QStringList{"Option6",  "Option8",  "Option10",
+                                           "Command1", "Command2", "more_button"};
     QTest::newRow("help") << "help" << false
                           << QStringList{"Command1",  "Command4", "Command7",  "Command2",
                                          "Command5",  "Command8", "Command11", "Command6",
                                          "Command12", "Text2",    "Text3",     "Text1"};
     QTest::newRow("about") << "about" << false << QStringList{"Command1", "Text1"};
+    QTest::newRow("more_options") << "more_options" << false
+                                  << QStringList{"keep_changes", "kept_text_limit", "same_length",
+                                                 "watch",        "poll_seconds",    "save",
+                                                 "back"};
 }
 
 void TestAccessibility::tabFollowsTheLayout() {

@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "platform/forms/Geometry.h"
+#include "support/HeldStore.h"
 #include "support/ProgramFixture.h"
-#include "support/RepaintWatcher.h"
 #include "support/ScreenReader.h"
 #include "ui/Pictures.h"
 #include "ui/main/MainWindow.h"
@@ -17,7 +17,6 @@
 using platform::forms::Form;
 using platform::forms::twipsRect;
 using testsupport::ProgramFixture;
-using testsupport::RepaintWatcher;
 
 namespace {
 
@@ -89,7 +88,8 @@ void TestSettings::windowAsLoaded() {
     Form* config = program.show(kConfig);
     QCOMPARE(config->objectName(), kConfig);
     QCOMPARE(config->windowTitle(), QStringLiteral("Config Morvick Viewer V3.0"));
-    QCOMPARE(config->size(), platform::forms::twipsSize(3135, 2670));
+    // Grown below the designed controls for the button to the program's own options.
+    QCOMPARE(config->size(), platform::forms::twipsSize(3135, 3270));
     QCOMPARE(config->minimumSize(), config->maximumSize());
     QVERIFY(!(config->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(config->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -133,6 +133,7 @@ void TestSettings::controlsAtTheirPlaces_data() {
     row("Frame4", "Frame1", twipsRect(2160, 720, 855, 615), "");
     row("Command1", "Frame1", twipsRect(1560, 1560, 1335, 375), "Save");
     row("Command2", "Frame1", twipsRect(1560, 2040, 1335, 375), "Back to Main");
+    row("more_button", "config", twipsRect(1560, 2775, 1335, 375), "More options…");
     row("Option1", "Frame2", twipsRect(120, 120, 855, 195), "10 Min.");
     row("Option2", "Frame2", twipsRect(120, 360, 855, 195), "30 Min.");
     row("Option3", "Frame2", twipsRect(120, 600, 855, 195), "1 Hour");
@@ -538,22 +539,8 @@ void TestSettings::actionsWaitForAHeldStoreWithTheWindowsPainting() {
     }
     // Another window stays on screen: neither the settings window nor the main window shows
     // before it has read.
-    QWidget onScreen;
-    onScreen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&onScreen));
-    {
-        RepaintWatcher watcher(&onScreen);
-        if (letGo) {
-            const testsupport::HoldLetGoLater hold(program.store.storeFile(), 300);
-            pressed->click();
-            QVERIFY(!hold.isHeld());
-        } else {
-            program.store.waitAtMost(300);
-            const testsupport::StoreHolder hold(program.store.storeFile());
-            pressed->click();
-        }
-        QVERIFY2(watcher.paints >= 10, qPrintable(QString::number(watcher.paints)));
-    }
+    const int paints = testsupport::paintsWhileClickedOnAHeldStore(pressed, program.store, letGo);
+    QVERIFY2(paints >= 10, qPrintable(QString::number(paints)));
     QStringList boxes;
     for (const auto& message : std::as_const(program.system.messages)) {
         boxes << message.prompt.left(box.size());

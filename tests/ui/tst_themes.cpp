@@ -134,7 +134,7 @@ void TestThemes::everyWindowReadsWell_data() {
                  {"Adwaita-Dark, 16 points", "Adwaita-Dark", false, 16}};
     for (const auto& look : looks) {
         for (const char* window :
-             {"main", "all_link", "updates", "L_Menu", "config", "help", "about"}) {
+             {"main", "all_link", "updates", "L_Menu", "config", "help", "about", "more_options"}) {
             for (const bool picker : {false, true}) {
                 if (picker && qstrcmp(window, "L_Menu") != 0) {
                     continue;
@@ -172,10 +172,10 @@ void TestThemes::everyWindowReadsWell() {
 
     // A larger font makes a larger window of the same layout, whose captions keep to within a
     // point of the desktop's font.
-    const QHash<QString, QSize> madeTwips = {{"main", {5055, 2370}},    {"all_link", {5175, 3135}},
-                                             {"updates", {6495, 2535}}, {"L_Menu", {5175, 4335}},
-                                             {"config", {3135, 2670}},  {"help", {5040, 5040}},
-                                             {"about", {6150, 4215}}};
+    const QHash<QString, QSize> madeTwips = {
+        {"main", {5055, 2370}},   {"all_link", {5175, 3135}},    {"updates", {6495, 2535}},
+        {"L_Menu", {5175, 4335}}, {"config", {3135, 3270}},      {"help", {5040, 5040}},
+        {"about", {6150, 4215}},  {"more_options", {5775, 2820}}};
     const QSize made =
         platform::forms::twipsSize(madeTwips[window].width(), madeTwips[window].height());
     // 96 dpi here: 8 points, the size the places were made for, give 15 twips a pixel.

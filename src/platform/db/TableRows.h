@@ -33,6 +33,7 @@ public:
     void close();
 
     qsizetype count() { return static_cast<qsizetype>(keys().size()); }
+    qint64 key(qsizetype position) { return keys()[static_cast<std::size_t>(position)]; }
     bool isEmpty() const;
     // Takes the table's keys as they stand now; the fields read stay while nothing changed.
     void requery();
@@ -74,7 +75,7 @@ private:
     QString m_quotedTable;
     QStringList m_fields;
     std::vector<char> m_wanted;  // by field: asked for since the opening
-    const Database::TableVersion* m_version = nullptr;
+    const TableVersion* m_version = nullptr;
     qsizetype m_readAhead = 1024;  // a walk costs one query per block, not one per move
 
     // The statements of the cache that save each set of fields, and the one that reads a

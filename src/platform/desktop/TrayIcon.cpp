@@ -36,6 +36,7 @@ TrayIcon::TrayIcon(const QIcon& icon, const QString& name, DesktopRequests reque
       m_requests(std::move(requests)) {
     m_menu.addAction(QStringLiteral("Show %1").arg(name), this,
                      [this] { m_requests.showCurrentWindow(); });
+    m_menu.addAction(QStringLiteral("More options…"), this, [this] { m_requests.moreOptions(); });
     m_menu.addAction(QStringLiteral("Exit"), this, [this] { m_requests.exitProgram(); });
     m_tray.setContextMenu(&m_menu);
     connect(&m_tray, &QSystemTrayIcon::activated, this,

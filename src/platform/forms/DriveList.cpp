@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 
 #include "platform/Error.h"
-#include "platform/forms/HandlerScope.h"
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/Volumes.h"
 
 namespace platform::forms {
@@ -77,7 +77,7 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     setCurrentIndex(findText(driveOf(QDir::currentPath())));
     m_chosen = currentIndex();
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (HandlerScope::isWaitingForBox()) {
+        if (verdict(Entry::Choice) == Verdict::Refuse) {
             // While a handler's box is open a screen reader can still pick a drive, but the
             // list takes no action then.
             const QSignalBlocker quiet(*this);

@@ -11,6 +11,7 @@
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/CaptionFit.h"
 #include "platform/forms/Colours.h"
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
@@ -73,18 +74,16 @@ void Form::onTick(Timer& timer, std::function<void()> steps) {
 
 void Form::runHandler(const QString& what, const std::function<void()>& steps,
                       const Timer* ticking) {
-    if (HandlerScope::isWaitingForBox()) {
-        // While a handler's box is open the window's other controls take no action, also when
-        // pressed by a screen reader, which the box's modality does not hold back.
-        return;
-    }
-    if (HandlerScope::isWaiting()) {
-        // A press that is no input event, as through the accessibility bus, waits for the long
-        // handler as held input does.
-        HandlerScope::whenHandlersEnd(
-            this, [this, what, steps, ticking] { runHandler(what, steps, ticking); });
-        return;
-    }
+    // While a handler's box is open the window's other controls take no action, also when
+    // pressed by a screen reader, which the box's modality does not hold back; a press that is
+    // no input event, as through the accessibility bus, waits for a long handler as held input
+    // does.
+    dispatch(Entry::Press, this,
+             [this, what, steps, ticking] { runHandlerNow(what, steps, ticking); });
+}
+
+void Form::runHandlerNow(const QString& what, const std::function<void()>& steps,
+                         const Timer* ticking) {
     {
         const HandlerScope handler;
         try {

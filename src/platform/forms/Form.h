@@ -42,8 +42,8 @@ public:
     void setWindowStateMinimised();
     bool isWindowMinimised() const;
 
-    // Runs steps as a handler without a trap of this window. `what` names them for the
-    // operator when they fail.
+    // Runs steps as a handler without a trap of this window, as the dispatcher lets a Press run.
+    // `what` names them for the operator when they fail.
     void runHandler(const QString& what, const std::function<void()>& steps,
                     const Timer* ticking = nullptr);
     // Connects a signal of one of the window's controls, also on a page of its own, to steps
@@ -117,6 +117,8 @@ private:
     void openRecordsets();
     void centreAgainIfFramed();
     void fitCaptionsOnce();
+    void runHandlerNow(const QString& what, const std::function<void()>& steps,
+                       const Timer* ticking);
 
     FormRegistry& m_registry;
     platform::System& m_system;

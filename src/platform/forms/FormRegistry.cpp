@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "platform/Error.h"
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/HandlerScope.h"
 
 namespace platform::forms {
@@ -71,14 +72,13 @@ void FormRegistry::unload(const QString& name) {
 }
 
 void FormRegistry::unload(Form* form) {
+    // Asked for while a handler waits, as by the close box: the window goes once that handler
+    // has ended, never from under it.
+    dispatch(Entry::Close, this, [this, target = QPointer<Form>(form)] { unloadNow(target); });
+}
+
+void FormRegistry::unloadNow(Form* form) {
     if (form == nullptr || m_ended || form->isUnloading() || loaded(form->objectName()) != form) {
-        return;
-    }
-    if (HandlerScope::isWaiting()) {
-        // Asked for while a handler waits, as by the close box: the window goes once that
-        // handler has ended, never from under it.
-        HandlerScope::whenHandlersEnd(
-            this, [this, target = QPointer<Form>(form)] { unload(target.data()); });
         return;
     }
     form->runUnload();

@@ -47,6 +47,8 @@ signals:
     void noWindowLoaded();
 
 private:
+    void unloadNow(Form* form);
+
     QString m_mainWindow;
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<Form>> m_loaded;

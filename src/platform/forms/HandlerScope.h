@@ -7,23 +7,15 @@ class QObject;
 
 namespace platform::forms {
 
-// Marks the time a handler of the program runs, so that nothing re-entrant runs inside it. A
-// handler that opens a modal box spins a nested event loop; timer ticks that fall in it are
-// skipped, so that no tick ever runs inside another handler.
+// Marks the time a handler of the program runs, so that nothing re-entrant runs inside it: what
+// arrives meanwhile is run, held or refused by the dispatcher (Dispatcher.h), which reads the
+// state kept here.
 class HandlerScope {
 public:
     HandlerScope();
     ~HandlerScope();
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
-
-    static bool active() { return s_depth > 0; }
-
-    // A handler waits in a nested event loop, as a modal box's: whatever runs now comes from
-    // that loop, not from the handler's steps, and must not act before the handler ends.
-    static bool isWaitingForBox();
-    // A handler waits for a box or in its own nested event loop: what runs now is not its steps.
-    static bool isWaiting() { return isWaitingForBox() || (active() && inNestedLoop()); }
 
     // Runs the steps now when no handler runs, else once the outermost handler has ended; not
     // at all when the context has gone by then.
@@ -37,9 +29,15 @@ public:
     // handled, and input waits until the outermost handler has ended. A timer's tick that falls
     // meanwhile is owed, and comes once when the handlers have ended.
     static void execNestedLoop(QEventLoop& loop);
-    static bool inNestedLoop() { return s_nestedLoops > 0; }
 
 private:
+    // What the handlers wait for is read by the dispatcher alone (Dispatcher.h).
+    friend struct WaitState;
+    static bool active() { return s_depth > 0; }
+    // A handler waits in a nested event loop deeper than its own, as a modal box's exec().
+    static bool isWaitingForBox();
+    static bool inNestedLoop() { return s_nestedLoops > 0; }
+
     // The event loop level at which the enclosing handler began, given back at this one's end.
     int m_enclosingLoopLevel;
     // The event loop level at which the innermost running handler began.

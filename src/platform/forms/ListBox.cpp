@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
-#include "platform/forms/HandlerScope.h"
+#include "platform/forms/Dispatcher.h"
 
 namespace platform::forms {
 
@@ -31,9 +31,9 @@ public:
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
 
-    const QStringList& texts() const { return m_texts; }
+    const platform::TextColumn& texts() const { return m_texts; }
 
-    void append(const QStringList& texts) {
+    void append(const platform::TextColumn& texts) {
         if (texts.isEmpty()) {
             return;
         }
@@ -43,20 +43,32 @@ public:
         if (m_texts.isEmpty()) {
             m_texts = texts;
         } else {
-            m_texts << texts;
+            m_texts.appendFrom(texts, 0);
         }
         endInsertRows();
     }
 
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        m_texts.removeAt(row);
+        endRemoveRows();
+    }
+
+    void replace(int row, QByteArrayView utf8) {
+        m_texts.replace(row, utf8);
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+    }
+
     void clear() {
         beginResetModel();
-        m_texts = QStringList();
+        m_texts.clear();
         endResetModel();
     }
 
 private:
     ListBox& m_list;
-    QStringList m_texts;
+    platform::TextColumn m_texts;
 };
 
 ListBox::ListBox(QWidget* parent) : QListView(parent), m_entries(new Entries(*this)) {
@@ -76,11 +88,47 @@ QVariant ListBox::entryData(int /*row*/, int /*role*/) const {
 }
 
 void ListBox::AddItem(const QString& item) {
-    m_entries->append({item});
+    platform::TextColumn entry;
+    entry.append(item);
+    m_entries->append(entry);
 }
 
 void ListBox::AddItems(const QStringList& items) {
+    m_entries->append(platform::TextColumn(items));
+}
+
+void ListBox::AddItems(const platform::TextColumn& items) {
     m_entries->append(items);
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= ListCount()) {
+        return;
+    }
+    const QScopedValueRollback clearing(m_clearing, true);
+    const QScopedValueRollback byCode(m_byCode, true);
+    // Else the view would choose the entry that takes its place.
+    if (selectionModel()->currentIndex().row() == index || ListIndex() == index) {
+        selectionModel()->clear();
+        m_chosen = QPersistentModelIndex();
+    }
+    m_entries->remove(index);
+}
+
+void ListBox::setList(int index, QByteArrayView utf8) {
+    if (index >= 0 && index < ListCount()) {
+        m_entries->replace(index, utf8);
+    }
+}
+
+void ListBox::forgetChoice() {
+    {
+        const QScopedValueRollback clearing(m_clearing, true);
+        const QScopedValueRollback byCode(m_byCode, true);
+        selectionModel()->clear();
+        m_chosen = QPersistentModelIndex();
+    }
+    scrollToTop();
 }
 
 void ListBox::Clear() {
@@ -116,7 +164,7 @@ void ListBox::selectionChanged(const QItemSelection& selected) {
     const QModelIndexList now = selectionModel()->selectedIndexes();
     // While a handler's box is open a screen reader can still choose, but the list takes no
     // action then; and no one but the window's code leaves it without a choice.
-    if (!m_byCode && (now.isEmpty() || HandlerScope::isWaitingForBox())) {
+    if (!m_byCode && (now.isEmpty() || verdict(Entry::Choice) == Verdict::Refuse)) {
         const QScopedValueRollback restoring(m_restoring, true);
         if (m_chosen.isValid()) {
             setCurrentIndex(m_chosen);

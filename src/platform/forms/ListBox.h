@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/TextColumn.h"
+
 namespace platform::forms {
 
 // A list box: entries appended in order, never sorted; ListIndex is the chosen entry, -1 when
@@ -13,7 +15,7 @@ namespace platform::forms {
 // after the Click of the press that chose the entry. Only code leaves the list without a
 // choice: a click, drag or key on no entry, or a screen reader's clearing, keeps the one made.
 //
-// The entries are a list of texts behind the view, not one item object each, so that a list of
+// The entries are a column of texts behind the view, not one item object each, so that a list of
 // a million entries fills and clears at the cost of its texts alone.
 class ListBox : public QListView {
     Q_OBJECT
@@ -24,6 +26,15 @@ public:
     void AddItem(const QString& item);
     // Appends many entries at once, as a list reload does.
     void AddItems(const QStringList& items);
+    void AddItems(const platform::TextColumn& items);
+    // Takes the entry out; those after it move up. A chosen entry taken out leaves the list
+    // without a choice, and raises no Click, as Clear does.
+    void RemoveItem(int index);
+    // Gives the entry another text, in place.
+    void setList(int index, QByteArrayView utf8);
+    // Leaves no entry chosen or current, with the first entries shown, as a list refilled is; no
+    // Click.
+    void forgetChoice();
     void Clear();
     int ListCount() const;
     QString List(int index) const;

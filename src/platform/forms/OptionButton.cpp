@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/forms/HandlerScope.h"
+#include "platform/forms/Dispatcher.h"
 
 namespace platform::forms {
 
@@ -41,7 +41,7 @@ QList<OptionButton*> OptionButton::group() const {
 
 void OptionButton::becameChosen() {
     const QList<OptionButton*> options = group();
-    if (HandlerScope::isWaitingForBox()) {
+    if (verdict(Entry::Choice) == Verdict::Refuse) {
         // While a handler's box is open a screen reader can still toggle an option, but the
         // group takes no action then: it goes back to the option chosen before.
         const QScopedValueRollback restoring(s_restoring, true);

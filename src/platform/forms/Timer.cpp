@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "platform/forms/HandlerScope.h"
+#include "platform/forms/Dispatcher.h"
 
 namespace platform::forms {
 
@@ -57,15 +57,20 @@ void Timer::rearm() {
 }
 
 void Timer::timedOut() {
-    if (!HandlerScope::active()) {
-        emit tick();
-        return;
-    }
     // Inside a modal box a periodic tick is skipped; during a long handler's own nested event
     // loop it is owed, as the quick timer's always is.
-    if ((isAsSoonAsPossible() || HandlerScope::inNestedLoop()) && !m_owesTick) {
-        m_owesTick = true;
-        owingTimers().append(this);
+    switch (verdict(isAsSoonAsPossible() ? Entry::QuickTick : Entry::Tick)) {
+        case Verdict::Run:
+            emit tick();
+            break;
+        case Verdict::Hold:
+            if (!m_owesTick) {
+                m_owesTick = true;
+                owingTimers().append(this);
+            }
+            break;
+        case Verdict::Refuse:
+            break;
     }
 }
 

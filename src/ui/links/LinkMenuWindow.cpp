@@ -115,9 +115,17 @@ void LinkMenuWindow::reloadList() {
     // paint meanwhile.
     ListBoxReloadTarget box(*List1);
     store::ReloadList(Data1, store::field::Desc, store::field::path, LinkDesc, LinkPath, box,
-                      reloadStepOffGuiThread);
+                      reloadStepOffGuiThread, &m_listed);
     // The rebuilt list has no link chosen.
     m_picked.forget();
+}
+
+void LinkMenuWindow::reloadAfter(store::Changed change) {
+    ListBoxReloadTarget box(*List1);
+    const qsizetype position = m_picked.position();
+    m_picked.forget();
+    store::ReloadAfter(change, position, Data1, store::field::Desc, store::field::path, LinkDesc,
+                       LinkPath, box, m_listed, reloadStepOffGuiThread);
 }
 
 void LinkMenuWindow::showStoredList(store::Since since, const QString& notDone) {
@@ -234,7 +242,7 @@ void LinkMenuWindow::Command5_Click() {
     Label4->hide();
     Text7->hide();
     List1->setFocus();
-    Form::trapped([this] { reloadList(); }, [] {});
+    Form::trapped([this] { reloadAfter(store::Changed::Edited); }, [] {});
 }
 
 void LinkMenuWindow::Command1_Click() {
@@ -264,7 +272,7 @@ void LinkMenuWindow::Command1_Click() {
         [this] {
             Text1->clear();
             Text7->clear();
-            reloadList();
+            reloadAfter(store::Changed::Deleted);
             Command1->setEnabled(false);
             Command2->setEnabled(false);
         },

@@ -5,6 +5,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
+#include "store/ReloadList.h"
 #include "store/ShownRecord.h"
 #include "store/SlotArray.h"
 #include "ui/links/NewLinkPicker.h"
@@ -39,8 +40,8 @@ public:
 
     // 1: the list is loaded on the next tick; 2: loaded or given up.
     int ListPending = 1;
-    store::SlotArray<QString> LinkDesc;
-    store::SlotArray<QString> LinkPath;
+    store::SlotArray LinkDesc;
+    store::SlotArray LinkPath;
 
 protected:
     void Form_Load() override;
@@ -49,6 +50,8 @@ protected:
 private:
     void buildListPage();
     void reloadList();
+    // The reload right after the record set changed the link last picked.
+    void reloadAfter(store::Changed change);
     // After another program's change: says what it did and lists the links as they stand.
     void showStoredList(store::Since since, const QString& notDone);
     void showListPage();
@@ -75,6 +78,7 @@ private:
     // The link the operator last clicked in the list, while the list still stands as it was
     // then: "OK" and "Delete Link" act on this link and no other.
     store::ShownRecord m_picked;
+    store::Listed m_listed;
 };
 
 }  // namespace ui

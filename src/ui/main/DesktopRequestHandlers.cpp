@@ -2,14 +2,17 @@
 
 #include <QApplication>
 
+#include "platform/forms/Dispatcher.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/forms/HandlerScope.h"
 #include "ui/WindowNames.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/MoreOptionsWindow.h"
 
 namespace ui {
 
+using platform::forms::dispatch;
+using platform::forms::Entry;
 using platform::forms::Form;
 using platform::forms::FormRegistry;
 
@@ -30,24 +33,9 @@ Form* currentWindow(const FormRegistry& windows) {
     return main;
 }
 
-void showCurrentWindow(const FormRegistry& windows) {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-        box->raise();
-        box->activateWindow();
-        return;
-    }
-    if (Form* current = currentWindow(windows)) {
-        current->setWindowStateNormal();
-        current->raise();
-        current->activateWindow();
-    }
-}
+namespace {
 
-void viewUpdates(FormRegistry& windows) {
-    if (QApplication::activeModalWidget() != nullptr || platform::forms::HandlerScope::active()) {
-        showCurrentWindow(windows);
-        return;
-    }
+void viewUpdatesNow(FormRegistry& windows) {
     Form* current = currentWindow(windows);
     if (current == nullptr) {
         return;
@@ -64,10 +52,41 @@ void viewUpdates(FormRegistry& windows) {
     main->runHandler(QStringLiteral("View Updates"), [main] { main->Command2_Click(); });
 }
 
+}  // namespace
+
+void showCurrentWindow(const FormRegistry& windows) {
+    // A modal box open over the window is raised in its place.
+    dispatch(Entry::ShowWindow, nullptr, [&windows] {
+        if (Form* current = currentWindow(windows)) {
+            current->setWindowStateNormal();
+            current->raise();
+            current->activateWindow();
+        }
+    });
+}
+
+void viewUpdates(FormRegistry& windows) {
+    dispatch(
+        Entry::ViewUpdates, &windows, [&windows] { viewUpdatesNow(windows); },
+        [&windows] { showCurrentWindow(windows); });
+}
+
+void moreOptions(FormRegistry& windows) {
+    // Chosen while a box is open or a handler waits, it opens once that is over.
+    dispatch(Entry::Request, &windows, [&windows] {
+        if (Form* current = currentWindow(windows)) {
+            current->runHandler(QStringLiteral("More options"),
+                                [&windows, current] { showMoreOptions(windows, *current); });
+        }
+    });
+}
+
 platform::DesktopRequests desktopRequests(FormRegistry& windows) {
     return {.showCurrentWindow = [&windows] { showCurrentWindow(windows); },
             .viewUpdates = [&windows] { viewUpdates(windows); },
-            .exitProgram = [&windows] { windows.End(); }};
+            .moreOptions = [&windows] { moreOptions(windows); },
+            .exitProgram =
+                [&windows] { dispatch(Entry::Exit, &windows, [&windows] { windows.End(); }); }};
 }
 
 }  // namespace ui

@@ -23,6 +23,10 @@ void showCurrentWindow(const platform::forms::FormRegistry& windows);
 // handler (an open box, a pass) the current window is only shown.
 void viewUpdates(platform::forms::FormRegistry& windows);
 
+// Opens "More options" from whichever window is shown, which comes back when it goes; asked for
+// while a box is open or a handler waits, once that is over.
+void moreOptions(platform::forms::FormRegistry& windows);
+
 // The program's answers to its notification, its tray icon and a second start.
 platform::DesktopRequests desktopRequests(platform::forms::FormRegistry& windows);
 

@@ -18,6 +18,7 @@
 #include "ui/Pictures.h"
 #include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
+#include "ui/settings/MoreOptionsWindow.h"
 
 namespace ui {
 
@@ -28,7 +29,8 @@ using platform::forms::twipsRect;
 const QString kTitle = QStringLiteral("Config Morvick Viewer V3.0");
 
 constexpr int kWidth = 3135;
-constexpr int kHeight = 2670;
+// The window grows below its designed controls for the button to the program's own options.
+constexpr int kHeight = 3270;
 constexpr int kHeadingTop = 240;
 constexpr int kHeadingHeight = 495;
 constexpr int kGroupTop = 720;
@@ -87,6 +89,10 @@ ConfigWindow::ConfigWindow(platform::forms::FormRegistry& registry, platform::db
     setDefaultButton(Command2);
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { Command2_Click(); });
+    // Hidden while "More options" is shown, so that what is chosen here stays chosen.
+    MoreOptions = addButton(this, QStringLiteral("more_button"), QStringLiteral("More options…"),
+                            twipsRect(1560, 2775, 1335, 375));
+    onClick(MoreOptions, [this] { showMoreOptions(this->registry(), *this); });
 
     Data1Caption = new QLabel(this);
     Data1Caption->setObjectName(QStringLiteral("Data1"));

@@ -54,6 +54,7 @@ private:
     std::array<QRadioButton*, 11> m_options{};
     QPushButton* Command1;
     QPushButton* Command2;
+    QPushButton* MoreOptions;  // "More options…", below the designed controls
 
     platform::db::Recordset Data1;  // ops
     QLabel* Data1Caption;           // the record set's caption, placed where nothing shows it

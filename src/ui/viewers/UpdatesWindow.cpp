@@ -126,7 +126,7 @@ void UpdatesWindow::Command2_Click() {
     Text1->clear();
     Form::trapped(
         [this] {
-            ReloadList();
+            ReloadAfter(store::Changed::Deleted);
             clearChoice();
         },
         [this] {

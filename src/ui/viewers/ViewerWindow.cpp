@@ -81,13 +81,21 @@ void ViewerWindow::ReloadList() {
     // A table of a million records, or another program's hold of the store, takes a while to
     // read: the windows paint meanwhile.
     store::ReloadList(Data1, m_descField, store::field::path, LinkDesc, LinkPath, list,
-                      reloadStepOffGuiThread);
+                      reloadStepOffGuiThread, &m_listed);
     m_shown.forget();
 }
 
+void ViewerWindow::ReloadAfter(store::Changed change) {
+    ListBoxReloadTarget list(*List1);
+    const qsizetype position = m_shown.position();
+    m_shown.forget();
+    store::ReloadAfter(change, position, Data1, m_descField, store::field::path, LinkDesc, LinkPath,
+                       list, m_listed, reloadStepOffGuiThread);
+}
+
 bool ViewerWindow::choose(int row) {
-    const QString& desc = LinkDesc.at(row + 1);
-    const QString& path = LinkPath.at(row + 1);
+    const QString desc = LinkDesc.at(row + 1);
+    const QString path = LinkPath.at(row + 1);
     const store::Since since =
         platform::forms::runOffGuiThread([&] { return m_shown.show(Data1, row, desc, path); });
     if (since == store::Since::AsShown) {

@@ -4,6 +4,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
+#include "store/ReloadList.h"
 #include "store/ShownRecord.h"
 #include "store/SlotArray.h"
 
@@ -29,8 +30,8 @@ public:
     void List1_DblClick();
 
     int ListPending = 1;
-    store::SlotArray<QString> LinkDesc;
-    store::SlotArray<QString> LinkPath;
+    store::SlotArray LinkDesc;
+    store::SlotArray LinkPath;
 
 protected:
     // What tells the two viewer windows apart: names, size, picture and the table they show.
@@ -57,6 +58,8 @@ protected:
     void Form_Load() override;
     void Form_Unload() override;
     void ReloadList();
+    // The reload right after the record set changed the record of the entry last chosen.
+    void ReloadAfter(store::Changed change);
     void OpenChosenFile();
     // Takes the record of the entry at the row as the one shown; after another program's
     // change, says so and lists the records as they stand instead.
@@ -73,6 +76,7 @@ protected:
     platform::db::Recordset Data1;
     // The record of the entry last chosen, while the list still stands as it was then.
     store::ShownRecord m_shown;
+    store::Listed m_listed;
 
 private:
     QString m_descField;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "platform/forms/Form.h"
+#include "store/MoreOptions.h"
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace platform::db {
+class Database;
+}
+
+namespace ui {
+
+// The options of the program's own, beyond the settings window's three: every option of the
+// registry, under its group's heading, read afresh from the store each time the window opens.
+// "Save" writes them all and returns, "Back" and the close box return without writing, to the
+// window it was opened from.
+class MoreOptionsWindow : public platform::forms::Form {
+    Q_OBJECT
+public:
+    MoreOptionsWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
+                      platform::System& system);
+
+    // The window shown again when this one goes; the main window when that one is not loaded.
+    void returnTo(const QString& window) { m_returnTo = window; }
+
+    void Save_Click();
+    void Back_Click();
+
+protected:
+    void Form_Load() override;
+    void Form_Unload() override;
+
+private:
+    struct Control {
+        const store::MoreOption* option;
+        QCheckBox* onOff = nullptr;
+        QSpinBox* number = nullptr;
+    };
+
+    // Lays out the group at the place given (from 1), its heading and its options from the top
+    // given; returns where the next one begins.
+    int addGroup(const QString& heading, qsizetype place, int top);
+    void addOption(QFrame* group, const store::MoreOption& option, int top);
+    void readOptions();
+    void showValues(const store::MoreOptionValues& values);
+
+    platform::db::Database& m_db;
+    std::vector<Control> m_controls;
+    QPushButton* m_save;
+    QPushButton* m_back;
+    QString m_returnTo;
+};
+
+// Opens the "More options" window from the window given, which hides until it returns.
+void showMoreOptions(platform::forms::FormRegistry& windows, platform::forms::Form& from);
+
+}  // namespace ui
