@@ -7,21 +7,29 @@
 #include "ui/links/LinkMenuWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ConfigWindow.h"
+#include "ui/settings/LinkHealthWindow.h"
 #include "ui/settings/MoreOptionsWindow.h"
 #include "ui/viewers/AllLinksWindow.h"
 #include "ui/viewers/UpdatesWindow.h"
+#include "watch/WatchStatus.h"
 
 namespace ui {
 
 void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database& db,
                    platform::System& system) {
     using platform::forms::FormRegistry;
-    forms.define(windows::main,
-                 [&](FormRegistry& registry) { return new MainWindow(registry, db, system); });
+    // The watch between passes as the windows see it, kept while the main window loads again.
+    auto* watchStatus = new watch::WatchStatus(&forms);
+    forms.define(windows::main, [&db, &system, watchStatus](FormRegistry& registry) {
+        return new MainWindow(registry, db, system, *watchStatus);
+    });
     forms.define(windows::config,
                  [&](FormRegistry& registry) { return new ConfigWindow(registry, db, system); });
-    forms.define(windows::moreOptions, [&](FormRegistry& registry) {
-        return new MoreOptionsWindow(registry, db, system);
+    forms.define(windows::moreOptions, [&db, &system, watchStatus](FormRegistry& registry) {
+        return new MoreOptionsWindow(registry, db, system, *watchStatus);
+    });
+    forms.define(windows::linkHealth, [&system, watchStatus](FormRegistry& registry) {
+        return new LinkHealthWindow(registry, system, *watchStatus);
     });
     forms.define(windows::help,
                  [&](FormRegistry& registry) { return new HelpWindow(registry, system); });

@@ -16,23 +16,28 @@ namespace platform::db {
 class Database;
 }
 
+namespace watch {
+class WatchStatus;
+}
+
 namespace ui {
 
 // The options of the program's own, beyond the settings window's three: every option of the
 // registry, under its group's heading, read afresh from the store each time the window opens.
 // "Save" writes them all and returns, "Back" and the close box return without writing, to the
-// window it was opened from.
+// window it was opened from. The group of the watch between passes leads to the link health.
 class MoreOptionsWindow : public platform::forms::Form {
     Q_OBJECT
 public:
     MoreOptionsWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-                      platform::System& system);
+                      platform::System& system, watch::WatchStatus& watchStatus);
 
     // The window shown again when this one goes; the main window when that one is not loaded.
     void returnTo(const QString& window) { m_returnTo = window; }
 
     void Save_Click();
     void Back_Click();
+    void LinkHealth_Click();
 
 protected:
     void Form_Load() override;
@@ -52,7 +57,10 @@ private:
     void readOptions();
     void showValues(const store::MoreOptionValues& values);
 
+    void tellTheWatch(const std::vector<std::pair<const store::MoreOption*, qint64>>& saved);
+
     platform::db::Database& m_db;
+    watch::WatchStatus& m_watchStatus;
     std::vector<Control> m_controls;
     QPushButton* m_save;
     QPushButton* m_back;
