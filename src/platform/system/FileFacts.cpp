@@ -81,7 +81,12 @@ Look lookAt(int statResult, const struct stat& facts) {
     if (!S_ISREG(facts.st_mode)) {
         return {};
     }
-    return {FileFacts{static_cast<qint64>(facts.st_size), static_cast<qint64>(facts.st_mtime)}};
+    return {FileFacts{.length = static_cast<qint64>(facts.st_size),
+                      .modified = static_cast<qint64>(facts.st_mtim.tv_sec),
+                      .device = static_cast<quint64>(facts.st_dev),
+                      .inode = static_cast<quint64>(facts.st_ino),
+                      .modifiedNs = static_cast<qint64>(facts.st_mtim.tv_sec) * 1'000'000'000 +
+                                    static_cast<qint64>(facts.st_mtim.tv_nsec)}};
 }
 #else
 Look lookAt(const QString& path) {
@@ -92,7 +97,12 @@ Look lookAt(const QString& path) {
     if (!info.isFile()) {
         return {};
     }
-    return {FileFacts{info.size(), info.lastModified().toSecsSinceEpoch()}};
+    const QDateTime modified = info.lastModified();
+    return {FileFacts{.length = info.size(),
+                      .modified = modified.toSecsSinceEpoch(),
+                      .device = 0,
+                      .inode = 0,
+                      .modifiedNs = modified.toMSecsSinceEpoch() * 1'000'000}};
 }
 #endif
 
