@@ -11,13 +11,13 @@ idle_seconds=${1:-30}
 
 MORVICK_BUILD_DIR=$build MORVICK_BUILD_TYPE=Release MORVICK_BUILD_BENCH=ON bash "$root/scripts/build.sh" \
     --target bench_checkpass bench_frames bench_reload bench_startup bench_idle bench_memory \
-    bench_viewers bench_filelist
+    bench_viewers bench_filelist bench_watch
 cd "$build/bench"
 echo "Machine: $(nproc) cores; $(date -u +%F)"
 printf '| %-48s | %-28s | %-28s | %-7s | %-7s | %-4s | %-17s |\n' benchmark "ours [least-most]" \
     "baseline [least-most]" ratio goal "" "processor ms"
 for run in "./bench_checkpass" "./bench_frames" "./bench_reload" "./bench_viewers" \
-    "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_idle $idle_seconds"; do
+    "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_watch" "./bench_idle $idle_seconds"; do
     $run 2>/dev/null | grep '^|'
 done
 # The pass and the start-up again on two of the cores, where the system lets a program be held

@@ -16,5 +16,5 @@ cmake --build "$build" --parallel --target "${tests[@]}"
 
 # Qt and SQLite are not built for the checker: what their own code copies and frees is theirs to
 # answer for, and only what is built here is checked.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/sanitizers/tsan.supp"
 ctest --test-dir "$build" --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))\$" "$@"

@@ -20,6 +20,7 @@ using platform::db::sqliteCall;
 
 const QString kTable = QStringLiteral("morvick_options");
 const QString kKeptText = QStringLiteral("Kept text");
+const QString kBetweenPasses = QStringLiteral("Changes between passes");
 
 const std::array kOptions{
     MoreOption{.name = option::keepChanges,
@@ -52,6 +53,26 @@ const std::array kOptions{
                .caption = QStringLiteral("Notice same-length rewrites"),
                .help = QStringLiteral("Logs a file whose length stayed the same but whose time or "
                                       "inode changed; a touch counts.")},
+    MoreOption{.name = option::watch,
+               .kind = MoreOption::Kind::OnOff,
+               .defaultValue = 0,
+               .lowest = 0,
+               .highest = 1,
+               .unit = {},
+               .group = kBetweenPasses,
+               .caption = QStringLiteral("Notice changes at once"),
+               .help = QStringLiteral("Watches the linked files' folders while the main window is "
+                                      "loaded and logs a change within seconds.")},
+    MoreOption{.name = option::pollSeconds,
+               .kind = MoreOption::Kind::WholeNumber,
+               .defaultValue = 60,
+               .lowest = 5,
+               .highest = 86400,
+               .unit = QStringLiteral("s"),
+               .group = kBetweenPasses,
+               .caption = QStringLiteral("Poll links no watch can serve every"),
+               .help = QStringLiteral("How often links on network or FUSE filesystems, or past the "
+                                      "system's limit of watches, are looked at.")},
 };
 
 const QString kOn = QStringLiteral("on");

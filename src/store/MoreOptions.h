@@ -37,6 +37,8 @@ namespace option {
 inline const QString keepChanges = QStringLiteral("keep-changes");
 inline const QString keptTextLimit = QStringLiteral("kept-text-limit");
 inline const QString sameLength = QStringLiteral("same-length");
+inline const QString watch = QStringLiteral("watch");
+inline const QString pollSeconds = QStringLiteral("poll-seconds");
 }  // namespace option
 
 // Every option, in the order the window and --options list them.

@@ -1,5 +1,6 @@
 #include "watch/CheckForUpdates.h"
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "watch/LinkBlock.h"
 #include "watch/MeasureFiles.h"
 
 namespace watch {
@@ -48,21 +50,39 @@ struct Outcome {
     QString damage;
 };
 
-// Reads the links and measures their files, each block of links as soon as it is read.
-void measure(Database& db, LinkSnapshot& links, platform::System& system) {
-    MeasureFiles looks(system);
-    links.read(db, [&looks](LinkSnapshot::Block& block) { looks.add(block); });
+// Reads the links of the pass (every link, or those of the row ids given) and measures their
+// files, each block of links as soon as it is read, into `blocks`.
+void measure(MainRecordsets& records, const std::optional<std::span<const qint64>>& only,
+             platform::System& system, LinkBlocks& blocks) {
+    Recordset& links = records.Data3;
+    if (!only) {
+        // The table as it stands now that no other program can write.
+        links.Requery();
+    }
+    const qsizetype count = only ? static_cast<qsizetype>(only->size()) : links.RecordCount();
+    MeasureFiles looks(system, MeasureFiles::threadsFor(count));
+    const auto add = [&looks](LinkBlock& block) { looks.add(block); };
+    if (only) {
+        readLinks(links.database(), *only, blocks, add);
+    } else {
+        readEveryLink(links, blocks, add);
+    }
     looks.finish();
 }
 
 // Logs each link whose file's length differs from its stored one, in the table's order, and
-// refreshes its stored length by its row id.
-void logChanges(MainRecordsets& records, CheckState& state, platform::System& system) {
+// refreshes its stored length by its row id. The rest of a changed link is read as it is logged.
+void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& state,
+                platform::System& system) {
     Recordset& updates = records.Data4;
-    const Query refresh = records.Data3.database().prepared(
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-            .arg(Database::quoted(store::table::link), Database::quoted(field::dato)));
-    for (const std::unique_ptr<LinkSnapshot::Block>& block : state.links.blocks()) {
+    Database& db = records.Data3.database();
+    const Query description =
+        db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(Database::quoted(field::Desc), Database::quoted(store::table::link)));
+    const Query refresh =
+        db.prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                        .arg(Database::quoted(store::table::link), Database::quoted(field::dato)));
+    for (const std::unique_ptr<LinkBlock>& block : blocks) {
         for (qsizetype i = 0; i < block->size(); ++i) {
             const auto link = static_cast<std::size_t>(i);
             const std::optional<platform::FileFacts>& look = block->facts[link];
@@ -70,22 +90,42 @@ void logChanges(MainRecordsets& records, CheckState& state, platform::System& sy
             if (!look || static_cast<double>(look->length) == block->storedValues[link]) {
                 continue;
             }
-            updates.AddNew();
-            updates.setField(field::desc, QString::fromUtf8(block->description(i)));
-            // The stored bytes, which name the file even where they are no UTF-8.
+            const auto id = static_cast<int64_t>(block->ids[link]);
+            QString named;  // the description, where the alert names it
+            const bool logged =
+                platform::db::sqliteCall(QStringLiteral("Cannot read a changed link"), [&] {
+                    description->bind(1, id);
+                    if (!description->executeStep()) {
+                        description->reset();
+                        return false;
+                    }
+                    // The stored bytes, which the update keeps even where they are no UTF-8.
+                    const SQLite::Column text = description->getColumn(0);
+                    const QByteArrayView bytes(text.getText(nullptr), text.getBytes());
+                    updates.AddNew();
+                    updates.setFieldBytes(field::desc, bytes);
+                    if (!state.pending.isFull()) {
+                        named = QString::fromUtf8(bytes);
+                    }
+                    description->reset();
+                    return true;
+                });
+            if (!logged) {
+                continue;
+            }
             updates.setFieldBytes(field::path, block->path(i));
-            updates.setField(field::dato, QString::fromUtf8(block->storedSize(i)));
+            updates.setFieldBytes(field::dato, block->storedSize(i));
             // When this pass found the change, so that the log shows when the file changed.
             updates.setField(field::tid, system.dateTimeText(look->modified));
             updates.Update();
 
             platform::db::sqliteCall(QStringLiteral("Cannot refresh a link's length"), [&] {
                 refresh->bind(1, std::to_string(look->length));
-                refresh->bind(2, static_cast<int64_t>(block->ids[link]));
+                refresh->bind(2, id);
                 refresh->exec();
                 refresh->reset();
             });
-            state.loggedSinceAlert.append(QString::fromUtf8(block->description(i)));
+            state.pending.add({named});
             state.UpdatesFound = 2;
         }
     }
@@ -116,23 +156,25 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
 }
 
 // The store's part of a pass, in one write transaction.
-Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::System& system) {
+Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::System& system,
+                      const std::optional<std::span<const qint64>>& only) {
     Database& db = records.Data3.database();
     bool inTransaction = false;
     bool alert = false;
     bool reported = false;
     QString damage;
-    const qsizetype loggedBefore = state.loggedSinceAlert.size();
+    const UpdatesAlert pendingBefore = state.pending;
     try {
         // Another program that holds the store keeps this waiting, and the windows painting.
         db.beginImmediate();
         inTransaction = true;
         // Now that no other program can write, the links are taken as they stand: a link that
         // another program deleted is not part of the pass, one it appended is.
-        measure(db, state.links, system);
+        LinkBlocks blocks;
+        measure(records, only, system, blocks);
         // With no link there is nothing to watch, and the pass changes nothing.
-        if (!state.links.isEmpty()) {
-            logChanges(records, state, system);
+        if (!blocks.empty()) {
+            logChanges(records, blocks, state, system);
             if (state.UpdatesFound == 2) {
                 raiseFlag(records.Data6);
                 state.UpdatesFound = 1;
@@ -140,7 +182,6 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
             }
         }
     } catch (const Error& error) {
-        state.links.forget();
         reportFailure(error);
         reported = true;
         if (isDamage(error)) {
@@ -154,7 +195,6 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
     } catch (...) {
         // Anything else (memory running out, say) goes to the caller, but leaves the store
         // free: a transaction left open would stop every later pass.
-        state.links.forget();
         if (inTransaction) {
             try {
                 db.rollback();
@@ -180,17 +220,16 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
             if (alert) {
                 state.UpdatesFound = 2;
             }
-            state.loggedSinceAlert.resize(loggedBefore);
+            state.pending = pendingBefore;
             return {false, isDamage(error) ? error.message() : damage};
         }
     }
     return {alert, damage};
 }
 
-}  // namespace
-
-void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
-                     MainWindowControl& window) {
+// One pass over the links given, or over every link.
+void runPass(MainRecordsets& records, CheckState& state, platform::System& system,
+             MainWindowControl& window, const std::optional<std::span<const qint64>>& only) {
     if (state.passRunning) {
         return;
     }
@@ -198,7 +237,7 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
     const auto ended = qScopeGuard([&] { state.passRunning = false; });
     const Outcome outcome =
         platform::runOnThreadPool([&window](QEventLoop& loop) { window.execNestedLoop(loop); },
-                                  [&] { return logAndRefresh(records, state, system); });
+                                  [&] { return logAndRefresh(records, state, system, only); });
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);
@@ -212,7 +251,19 @@ void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::Syste
         reportFailure(error);
         // Without the options there is no alert to give; the flag is saved all the same.
     }
-    window.updatesAlerted(std::exchange(state.loggedSinceAlert, {}));
+    window.updatesAlerted(std::exchange(state.pending, {}));
+}
+
+}  // namespace
+
+void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
+                     MainWindowControl& window) {
+    runPass(records, state, system, window, std::nullopt);
+}
+
+void CheckLinks(MainRecordsets& records, CheckState& state, platform::System& system,
+                MainWindowControl& window, std::span<const qint64> rowIds) {
+    runPass(records, state, system, window, rowIds);
 }
 
 }  // namespace watch

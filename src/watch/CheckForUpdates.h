@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <optional>
-
-#include "watch/LinkSnapshot.h"
+#include <QtGlobal>
+#include <span>
+#include <vector>
 
 class QEventLoop;
 
@@ -17,13 +16,34 @@ class Recordset;
 
 namespace watch {
 
-// The main window's record sets, each on its table and standing on its first record. The links
-// the pass reads and refreshes by row id itself, in Data3's store; it logs through Data4.
+// The main window's record sets, each on its table and standing on its first record. The pass
+// walks the links through Data3, refreshes them by row id and logs through Data4.
 struct MainRecordsets {
     platform::db::Recordset& Data3;  // link
     platform::db::Recordset& Data4;  // updates
     platform::db::Recordset& Data5;  // ops
     platform::db::Recordset& Data6;  // temp
+};
+
+// The updates an alert is raised for: those logged since the alert before, by the first few (as
+// many as the notification names) and their count.
+struct UpdatesAlert {
+    static constexpr qsizetype kNamed = 3;
+    struct Update {
+        QString description;
+    };
+
+    bool isFull() const { return static_cast<qsizetype>(first.size()) >= kNamed; }
+    // Keeps the update while fewer than kNamed are kept; counts it in any case.
+    void add(Update update) {
+        if (!isFull()) {
+            first.push_back(std::move(update));
+        }
+        ++count;
+    }
+
+    std::vector<Update> first;  // in the order logged
+    qsizetype count = 0;
 };
 
 // What a pass needs of the main window itself.
@@ -38,20 +58,18 @@ public:
     // The store itself is damaged, so no pass can do its work until it is mended: the
     // operator is told, once.
     virtual void storeIsDamaged(const QString& reason) = 0;
-    // An alert was raised for the updates logged since the one before, by their descriptions
-    // in the order logged; called after the beeps and the restore the options ask for.
-    virtual void updatesAlerted(const QStringList& descriptions) { Q_UNUSED(descriptions); }
+    // An alert was raised for the updates logged since the one before; called after the beeps
+    // and the restore the options ask for.
+    virtual void updatesAlerted(const UpdatesAlert& alert) { Q_UNUSED(alert); }
 };
 
-// The main window's state that the pass keeps between runs.
+// The main window's state that the pass keeps between runs. The links themselves stay in the
+// store, and in Data3's rows as the record set keeps them.
 struct CheckState {
-    // The links as the last pass read them, each with its stored length (StoredSize) and
-    // what the pass found of its file (CurrentSize).
-    LinkSnapshot links;
     // 2 once a change has been logged, until an alert has been raised for it.
     int UpdatesFound = 1;
-    // The descriptions of the updates logged and saved since the last alert.
-    QStringList loggedSinceAlert;
+    // The updates logged and saved since the last alert.
+    UpdatesAlert pending;
     // The scratch text the pause between beep pairs writes to.
     QString Text16;
     // True while a pass runs: one asked for inside it does nothing, as the running one
@@ -67,11 +85,16 @@ struct CheckState {
 // holds the store, and what it saved stays saved when a failure ends it early. Shows nothing,
 // returns nothing; a failure simply ends the pass.
 //
-// The store's work runs on a thread of Qt's pool and the files are measured on several, each
-// block of links as soon as it is read, while the calling thread keeps the windows painting;
-// the record sets are used by one thread at a time, and their notifications must touch no
-// window. The alert runs on the calling thread.
+// The store's work runs on a thread of Qt's pool, the files are measured as each block of links
+// is read (on more threads where the links are many), and the calling thread keeps the windows
+// painting; the record sets are used by one thread at a time, and their notifications must touch
+// no window. The alert runs on the calling thread.
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window);
+
+// The same pass over the links of the row ids given only, by every rule of the whole one: an id
+// that names no link (any more) is passed over.
+void CheckLinks(MainRecordsets& records, CheckState& state, platform::System& system,
+                MainWindowControl& window, std::span<const qint64> rowIds);
 
 }  // namespace watch

@@ -1,6 +1,8 @@
 #include "watch/MeasureFiles.h"
 
-#include <QThreadPool>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "platform/system/System.h"
 
@@ -8,108 +10,85 @@ namespace watch {
 
 namespace {
 
-// Files handed in for each helper brought in: waking one of the pool's threads costs about as
-// much processor time as looking at a hundred files, starting one a few hundred.
-constexpr qsizetype kFilesPerHelper = 256;
-// Threads looking at files at once, the caller among them. Beyond this many the looks mostly
-// wait for each other in the file system: a pass gains little time for much processor time,
-// the more so in a new process, where each thread's first memory comes new from the system.
-constexpr int kMostLooking = 6;
+// Below this many links one thread is quicker: the looks take less time than starting others
+// saves, and cost less processor time in all.
+constexpr qsizetype kOneThreadBelow = 4000;
+// Links for each further thread.
+constexpr qsizetype kLinksPerThread = 4000;
+// Beyond this many threads the looks mostly wait for each other in the file system: a pass
+// gains little time for much processor time.
+constexpr int kMostThreads = 4;
 
 }  // namespace
 
-MeasureFiles::MeasureFiles(platform::System& system) : m_system(system) {}
-
-MeasureFiles::~MeasureFiles() {
-    std::unique_lock lock(m_mutex);
-    m_stopped = true;
-    m_added.notify_all();
-    waitForHelpers(lock);
+int MeasureFiles::threadsFor(qsizetype links) {
+    if (links < kOneThreadBelow) {
+        return 1;
+    }
+    const int most = std::min(kMostThreads, QThread::idealThreadCount());
+    return static_cast<int>(std::clamp<qsizetype>(links / kLinksPerThread, 1, std::max(1, most)));
 }
 
-void MeasureFiles::add(LinkSnapshot::Block& block) {
-    block.facts.assign(static_cast<std::size_t>(block.size()), std::nullopt);
-    m_handedIn += block.size();
-    std::unique_lock lock(m_mutex);
-    m_blocks.push_back(&block);
-    m_added.notify_one();
-    // Another helper only when the lookers there are all busy: while the caller reads the links,
-    // a few keep up with it. The pool's threads sleep between passes and end after a while.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (m_waiting == 0 && m_helpers + 1 < std::min(kMostLooking, pool->maxThreadCount()) &&
-        m_handedIn >= (m_helpers + 1) * kFilesPerHelper) {
-        ++m_helpers;
-        ++m_helping;
-        lock.unlock();
-        const auto left = [this] {
-            const std::lock_guard leaving(m_mutex);
-            --m_helping;
-            m_left.notify_all();
-        };
-        // Only a thread that is free now: a helper left waiting in the pool's queue could wait
-        // for the very thread that waits for it. Without one, those there do it all.
-        bool started = false;
-        try {
-            started = pool->tryStart([this, left] {
-                lookAtBlocks();
-                left();
-            });
-        } catch (...) {
-            left();
-            throw;
-        }
-        if (!started) {
-            left();
-            --m_helpers;  // the next block may find a thread free
-        }
+MeasureFiles::MeasureFiles(platform::System& system, int threads) : m_system(system) {
+    if (threads > 1) {
+        m_pool = std::make_unique<QThreadPool>();
+        // The caller reads the links meanwhile, and looks itself once they are all in.
+        m_pool->setMaxThreadCount(threads - 1);
     }
+}
+
+MeasureFiles::~MeasureFiles() {
+    for (Look& look : m_looks) {
+        look.done.cancel();
+    }
+    // The pool's own end waits for the looks under way and ends its threads.
+}
+
+void MeasureFiles::add(LinkBlock& block) {
+    block.facts.assign(static_cast<std::size_t>(block.size()), std::nullopt);
+    if (!m_pool) {
+        lookAt(m_system, block, m_failure);
+        return;
+    }
+    Look& look = m_looks.emplace_back();
+    m_handOvers.fetch_add(1, std::memory_order_release);
+    look.done = QtConcurrent::run(m_pool.get(), &MeasureFiles::lookAtHandedOver, &m_handOvers,
+                                  &m_system, &block, &look.failure);
+}
+
+void MeasureFiles::lookAtHandedOver(std::atomic<int>* handOvers, platform::System* system,
+                                    LinkBlock* block, std::exception_ptr* failure) {
+    handOvers->load(std::memory_order_acquire);
+    lookAt(*system, *block, *failure);
+    handOvers->fetch_add(1, std::memory_order_release);
 }
 
 void MeasureFiles::finish() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_allIn = true;
-        m_added.notify_all();
+    // A look still in the pool's queue is taken by this thread, so the caller helps at the end.
+    for (Look& look : m_looks) {
+        look.done.waitForFinished();
     }
-    lookAtBlocks();
-    std::unique_lock lock(m_mutex);
-    waitForHelpers(lock);
-    if (m_failure) {
-        std::rethrow_exception(m_failure);
-    }
-}
-
-void MeasureFiles::waitForHelpers(std::unique_lock<std::mutex>& lock) {
-    m_left.wait(lock, [this] { return m_helping == 0; });
-}
-
-// Takes blocks, one at a time, until every one is in and taken, or the looks stop.
-void MeasureFiles::lookAtBlocks() {
-    for (;;) {
-        LinkSnapshot::Block* block = nullptr;
-        {
-            std::unique_lock lock(m_mutex);
-            ++m_waiting;
-            m_added.wait(lock, [this] { return !m_blocks.empty() || m_allIn || m_stopped; });
-            --m_waiting;
-            if (m_stopped || m_blocks.empty()) {
-                return;
-            }
-            block = m_blocks.front();
-            m_blocks.pop_front();
+    m_handOvers.load(std::memory_order_acquire);
+    for (Look& look : m_looks) {
+        if (!m_failure) {
+            m_failure = look.failure;
         }
-        lookAt(*block);
+    }
+    m_looks.clear();
+    if (m_failure) {
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
     }
 }
 
-void MeasureFiles::lookAt(LinkSnapshot::Block& block) {
+void MeasureFiles::lookAt(platform::System& system, LinkBlock& block, std::exception_ptr& failure) {
     try {
         for (qsizetype i = 0; i < block.size(); ++i) {
-            block.facts[static_cast<std::size_t>(i)] = m_system.fileFacts(block.path(i));
+            block.facts[static_cast<std::size_t>(i)] = system.fileFacts(block.path(i));
         }
     } catch (...) {
-        const std::lock_guard lock(m_mutex);
-        m_failure = std::current_exception();
+        if (!failure) {
+            failure = std::current_exception();
+        }
     }
 }
 

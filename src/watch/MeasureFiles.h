@@ -1,11 +1,13 @@
 #pragma once
 
-#include <condition_variable>
+#include <QFuture>
+#include <QThreadPool>
+#include <atomic>
 #include <deque>
 #include <exception>
-#include <mutex>
+#include <memory>
 
-#include "watch/LinkSnapshot.h"
+#include "watch/LinkBlock.h"
 
 namespace platform {
 class System;
@@ -13,41 +15,48 @@ class System;
 
 namespace watch {
 
-// Looks at the files of the blocks of links handed in, each block as soon as it is in, so that
-// the looks go on while the caller reads the next block. A block that finds every looker busy
-// brings in another thread of Qt's pool, where one is free, for every few hundred files at most
-// and up to a few in all, as the caller helps at the end; they leave once the looks are done.
+// Looks at the files of the blocks of links handed in, each block as soon as it is in: on the
+// caller's thread where one thread is chosen, or else on threads of a pool of Qt's own while the
+// caller reads the next block, the caller looking at what is left once every block is in. The
+// pool's threads end with it, so that nothing of a pass runs between passes.
 class MeasureFiles {
 public:
-    explicit MeasureFiles(platform::System& system);
-    // The blocks not yet taken are left; the looks under way are waited for.
+    // The threads that pay for a pass over this many links: one below the size where starting
+    // threads costs more than it saves, then more with the work, up to a few and the cores.
+    static int threadsFor(qsizetype links);
+
+    MeasureFiles(platform::System& system, int threads);
+    // The looks not yet begun are dropped; those under way are waited for.
     ~MeasureFiles();
     MeasureFiles(const MeasureFiles&) = delete;
     MeasureFiles& operator=(const MeasureFiles&) = delete;
 
-    // Its facts stand in it once finish() has returned.
-    void add(LinkSnapshot::Block& block);
-    // Once every block is in: helps until every file has been looked at, and throws what a
-    // look threw.
+    // Its facts stand in it once finish() has returned. A look that fails leaves the others to
+    // go on; finish() throws the first failure.
+    void add(LinkBlock& block);
+    // Once every block is in: waits until every file has been looked at, looking itself.
     void finish();
 
 private:
-    void lookAtBlocks();
-    void lookAt(LinkSnapshot::Block& block);
-    void waitForHelpers(std::unique_lock<std::mutex>& lock);
+    // The looks at one block, and what they threw.
+    struct Look {
+        QFuture<void> done;
+        std::exception_ptr failure;
+    };
+
+    static void lookAt(platform::System& system, LinkBlock& block, std::exception_ptr& failure);
+    // A look on a thread of the pool. What it needs comes as arguments, which Qt's own code
+    // hands over, so that everything this code reads comes after the hand-over is said.
+    static void lookAtHandedOver(std::atomic<int>* handOvers, platform::System* system,
+                                 LinkBlock* block, std::exception_ptr* failure);
 
     platform::System& m_system;
-    std::mutex m_mutex;
-    std::condition_variable m_added;  // a block is in, every one is, or the looks stop
-    std::condition_variable m_left;   // a helper has left
-    std::deque<LinkSnapshot::Block*> m_blocks;
-    std::size_t m_waiting = 0;  // lookers waiting for a block
-    int m_helpers = 0;          // helpers brought in
-    int m_helping = 0;          // helpers that have not left yet
-    qsizetype m_handedIn = 0;
-    bool m_allIn = false;
-    bool m_stopped = false;
-    std::exception_ptr m_failure;
+    std::unique_ptr<QThreadPool> m_pool;  // none: the caller looks at every file
+    std::deque<Look> m_looks;
+    std::exception_ptr m_failure;  // of the looks on the caller's thread
+    // Counts the blocks handed to the pool and the looks done: Qt's pool hands work over by
+    // means the thread checker cannot see, and this says each hand-over to it plainly.
+    std::atomic<int> m_handOvers{0};
 };
 
 }  // namespace watch

@@ -159,7 +159,7 @@ void TestCommandLine::optionsToSetAndList_data() {
     QTest::newRow("no such option")
         << QStringList{"--set", "keep=on"} << 1
         << "there is no option \"keep\"; the options are keep-changes, kept-text-limit, "
-           "same-length."
+           "same-length, watch, poll-seconds."
         << none << false << "";
     QTest::newRow("a name in another case")
         << QStringList{"--set", "Keep-Changes=on"} << 1 << "there is no option \"Keep-Changes\""
@@ -220,16 +220,19 @@ void TestCommandLine::optionsCommandOnAStore() {
     app::OptionsOutcome outcome = runOnStore(store.storeFile(), {"--options"});
     QCOMPARE(outcome.status, 0);
     QCOMPARE(outcome.output,
-             QStringLiteral("keep-changes=off\nkept-text-limit=64\nsame-length=off\n"));
+             QStringLiteral("keep-changes=off\nkept-text-limit=64\nsame-length=off\nwatch=off\n"
+                            "poll-seconds=60\n"));
     QVERIFY(outcome.error.isEmpty());
     QVERIFY(!store.db().tableExists(QStringLiteral("morvick_options")));
 
     outcome = runOnStore(store.storeFile(),
                          {"--set", "same-length=on", "--set", "kept-text-limit=3", "--options"});
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(outcome.output,
-             QStringLiteral("same-length=on (was off)\nkept-text-limit=3 (was 64)\n"
-                            "keep-changes=off\nkept-text-limit=3\nsame-length=on\n"));
+    QCOMPARE(
+        outcome.output,
+        QStringLiteral(
+            "same-length=on (was off)\nkept-text-limit=3 (was 64)\n"
+            "keep-changes=off\nkept-text-limit=3\nsame-length=on\nwatch=off\npoll-seconds=60\n"));
     // What another connection on the store reads, as the running program would.
     const store::MoreOptionValues read = store::readMoreOptions(store.db());
     QVERIFY(read.isOn(store::option::sameLength));

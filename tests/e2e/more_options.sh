@@ -13,7 +13,7 @@ make_store 6
 offline() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" "$@"; }
 said() { grep -qxF -- "$1" "$work/said" || { echo "said: $(cat "$work/said"), not: $1" >&2; exit 1; }; }
 offline --options >"$work/said" 2>&1
-[ "$(cat "$work/said")" = "$(printf 'keep-changes=off\nkept-text-limit=64\nsame-length=off')" ]
+[ "$(cat "$work/said")" = "$(printf 'keep-changes=off\nkept-text-limit=64\nsame-length=off\nwatch=off\npoll-seconds=60')" ]
 [ "$(query "SELECT count(*) FROM sqlite_master WHERE name = 'morvick_options'")" = 0 ]
 offline --set keep-changes=on --set kept-text-limit=8 >"$work/said" 2>&1
 said "keep-changes=on (was off)"

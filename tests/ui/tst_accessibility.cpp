@@ -148,7 +148,8 @@ void TestAccessibility::tabFollowsTheLayout_data() {
     QTest::newRow("about") << "about" << false << QStringList{"Command1", "Text1"};
     QTest::newRow("more_options") << "more_options" << false
                                   << QStringList{"keep_changes", "kept_text_limit", "same_length",
-                                                 "save", "back"};
+                                                 "watch",        "poll_seconds",    "save",
+                                                 "back"};
 }
 
 void TestAccessibility::tabFollowsTheLayout() {

@@ -42,8 +42,8 @@ void TestDensity::windowsKeepTheirLayout_data() {
                             << "Command2" << twipsRect(1560, 2040, 1335, 375)
                             << platform::forms::twipsSize(3135, 3270);
     QTest::newRow("more_options") << "more_options"
-                                  << "back" << twipsRect(4320, 2325, 1335, 375)
-                                  << platform::forms::twipsSize(5775, 2820);
+                                  << "back" << twipsRect(4320, 3615, 1335, 375)
+                                  << platform::forms::twipsSize(5775, 4110);
     QTest::newRow("help") << "help"
                           << "Command12" << twipsRect(3720, 960, 1215, 375)
                           << platform::forms::twipsSize(5040, 5040);

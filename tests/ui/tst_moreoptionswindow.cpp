@@ -69,7 +69,8 @@ struct Program : ProgramFixture {
     }
 };
 
-const QStringList kDefaults = {"keep-changes=off", "kept-text-limit=64", "same-length=off"};
+const QStringList kDefaults = {"keep-changes=off", "kept-text-limit=64", "same-length=off",
+                               "watch=off", "poll-seconds=60"};
 
 }  // namespace
 
@@ -158,13 +159,15 @@ void TestMoreOptionsWindow::leavesForTheSettingsAsTheyWereChosen_data() {
     QTest::addColumn<QString>("way");
     QTest::addColumn<QStringList>("stored");
     QTest::newRow("Save") << "Save"
-                          << QStringList{"keep-changes=on", "kept-text-limit=9", "same-length=off"};
+                          << QStringList{"keep-changes=on", "kept-text-limit=9", "poll-seconds=60",
+                                         "same-length=off", "watch=off"};
     QTest::newRow("Back") << "Back" << QStringList{};
     QTest::newRow("close box") << "close box" << QStringList{};
     QTest::newRow("Enter") << "Enter" << QStringList{};
     QTest::newRow("Enter on Save")
         << "Enter on Save"
-        << QStringList{"keep-changes=on", "kept-text-limit=9", "same-length=off"};
+        << QStringList{"keep-changes=on", "kept-text-limit=9", "poll-seconds=60", "same-length=off",
+                       "watch=off"};
 }
 
 void TestMoreOptionsWindow::leavesForTheSettingsAsTheyWereChosen() {
@@ -215,18 +218,18 @@ void TestMoreOptionsWindow::showsWhatTheStoreHoldsEachTimeItOpens() {
         "CREATE TABLE morvick_options (name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
         "INSERT INTO morvick_options VALUES ('same-length', 'on'), ('kept-text-limit', '100');"));
     program.control<QPushButton>(kConfig, QStringLiteral("more_button"))->click();
-    QCOMPARE(program.shown(),
-             (QStringList{"keep-changes=off", "kept-text-limit=100", "same-length=on"}));
+    QCOMPARE(program.shown(), (QStringList{"keep-changes=off", "kept-text-limit=100",
+                                           "same-length=on", "watch=off", "poll-seconds=60"}));
     program.button(QStringLiteral("back"))->click();
     program.store.byAnotherProgram(
         QStringLiteral("UPDATE morvick_options SET value = 'off' WHERE name = 'same-length'"));
     program.control<QPushButton>(kConfig, QStringLiteral("more_button"))->click();
-    QCOMPARE(program.shown(),
-             (QStringList{"keep-changes=off", "kept-text-limit=100", "same-length=off"}));
+    QCOMPARE(program.shown(), (QStringList{"keep-changes=off", "kept-text-limit=100",
+                                           "same-length=off", "watch=off", "poll-seconds=60"}));
     // "Save" writes every option, changed or not.
     program.button(QStringLiteral("save"))->click();
-    QCOMPARE(program.stored(),
-             (QStringList{"keep-changes=off", "kept-text-limit=100", "same-length=off"}));
+    QCOMPARE(program.stored(), (QStringList{"keep-changes=off", "kept-text-limit=100",
+                                            "poll-seconds=60", "same-length=off", "watch=off"}));
 }
 
 void TestMoreOptionsWindow::keyboardAndReaderChangeTheOptions() {
@@ -236,13 +239,13 @@ void TestMoreOptionsWindow::keyboardAndReaderChangeTheOptions() {
     // Tab runs through the options in reading order, then the buttons.
     QStringList order;
     QWidget* focus = QApplication::focusWidget();
-    for (int i = 0; i < 5 && focus != nullptr; ++i) {
+    for (int i = 0; i < 7 && focus != nullptr; ++i) {
         order << focus->objectName();
         QTest::keyClick(focus, Qt::Key_Tab);
         focus = QApplication::focusWidget();
     }
-    QCOMPARE(order,
-             (QStringList{"keep_changes", "kept_text_limit", "same_length", "save", "back"}));
+    QCOMPARE(order, (QStringList{"keep_changes", "kept_text_limit", "same_length", "watch",
+                                 "poll_seconds", "save", "back"}));
 
     QTest::keyClick(program.onOff(QStringLiteral("keep_changes")), Qt::Key_Space);
     QSpinBox* limit = program.number(QStringLiteral("kept_text_limit"));
@@ -251,13 +254,13 @@ void TestMoreOptionsWindow::keyboardAndReaderChangeTheOptions() {
     QTest::keyClicks(limit, QStringLiteral("5000"));  // above the highest: held at it
     QTest::keyClick(limit, Qt::Key_Down);
     testsupport::readerToggles(program.onOff(QStringLiteral("same_length")));
-    QCOMPARE(program.shown(),
-             (QStringList{"keep-changes=on", "kept-text-limit=499", "same-length=on"}));
+    QCOMPARE(program.shown(), (QStringList{"keep-changes=on", "kept-text-limit=499",
+                                           "same-length=on", "watch=off", "poll-seconds=60"}));
     // A reader's press clicks as the button shows its press.
     testsupport::readerPresses(program.button(QStringLiteral("save")));
     QTRY_VERIFY(program.loaded(kMore) == nullptr);
-    QCOMPARE(program.stored(),
-             (QStringList{"keep-changes=on", "kept-text-limit=499", "same-length=on"}));
+    QCOMPARE(program.stored(), (QStringList{"keep-changes=on", "kept-text-limit=499",
+                                            "poll-seconds=60", "same-length=on", "watch=off"}));
 }
 
 void TestMoreOptionsWindow::fromTheTrayAndBackToTheWindowShown_data() {
@@ -325,7 +328,8 @@ void TestMoreOptionsWindow::actionsWaitForAHeldStoreWithTheWindowsPainting_data(
     QTest::addColumn<QString>("shown");   // the window shown after it
     QTest::addColumn<bool>("canSave");
     QTest::addColumn<QStringList>("stored");
-    const QStringList saved = {"keep-changes=off", "kept-text-limit=64", "same-length=on"};
+    const QStringList saved = {"keep-changes=off", "kept-text-limit=64", "poll-seconds=60",
+                               "same-length=on", "watch=off"};
     QTest::newRow("open, let go") << "open" << true << "" << kMore << true << QStringList{};
     // What the window shows is not what the store holds: it cannot save over it.
     QTest::newRow("open, held past the wait")

@@ -27,10 +27,18 @@ public:
     // Runs in each repaint, as a window's own handlers would if they were let in.
     std::function<void()> whileRepainting;
     QStringList damage;
-    // The descriptions each alert was raised for.
+    // The descriptions each alert named, and how many updates each counted.
     QList<QStringList> alerts;
+    QList<qsizetype> counts;
     void setWindowStateNormal() override { ++restores; }
-    void updatesAlerted(const QStringList& descriptions) override { alerts << descriptions; }
+    void updatesAlerted(const watch::UpdatesAlert& alert) override {
+        QStringList named;
+        for (const watch::UpdatesAlert::Update& update : alert.first) {
+            named << update.description;
+        }
+        alerts << named;
+        counts << alert.count;
+    }
     void storeIsDamaged(const QString& reason) override { damage << reason; }
     void execNestedLoop(QEventLoop& loop) override {
         QTimer repaint;
@@ -145,6 +153,10 @@ private slots:
     void changesBetweenPassesGiveOneRecordEach();
     void updateRecordsWhenThePassFoundTheChange();
     void leftOverUpdatesFoundRaisesTheAlert();
+    void alertNamesTheFirstUpdatesAndCountsThemAll_data();
+    void alertNamesTheFirstUpdatesAndCountsThemAll();
+    void passOverSomeLinksFollowsEveryRule_data();
+    void passOverSomeLinksFollowsEveryRule();
     void failedAlertIsTriedAgainByTheNextPass();
     void emptyLinkTableChangesNothing();
     void failedSaveKeepsWhatWasSavedBefore();
@@ -350,6 +362,110 @@ void TestCheckPass::leftOverUpdatesFoundRaisesTheAlert() {
     QCOMPARE(watch.state.UpdatesFound, 1);
 }
 
+void TestCheckPass::alertNamesTheFirstUpdatesAndCountsThemAll_data() {
+    QTest::addColumn<QList<int>>("changesByPass");  // the links changed before each pass
+    QTest::addColumn<bool>("firstAlertFails");      // the flags record is missing at first
+    QTest::addColumn<QList<qsizetype>>("counts");
+    QTest::addColumn<QList<QStringList>>("named");
+    QTest::newRow("one") << QList<int>{1} << false << QList<qsizetype>{1}
+                         << QList<QStringList>{{"link 1"}};
+    QTest::newRow("as many as are named") << QList<int>{3} << false << QList<qsizetype>{3}
+                                          << QList<QStringList>{{"link 1", "link 2", "link 3"}};
+    QTest::newRow("more than are named") << QList<int>{7} << false << QList<qsizetype>{7}
+                                         << QList<QStringList>{{"link 1", "link 2", "link 3"}};
+    QTest::newRow("each alert counts its own")
+        << QList<int>{2, 5} << false << QList<qsizetype>{2, 5}
+        << QList<QStringList>{{"link 1", "link 2"}, {"link 1", "link 2", "link 3"}};
+    // The updates of a pass whose alert failed are counted by the next alert, first named first.
+    QTest::newRow("an alert that failed adds to the next")
+        << QList<int>{2, 4} << true << QList<qsizetype>{6}
+        << QList<QStringList>{{"link 1", "link 2", "link 1"}};
+}
+
+void TestCheckPass::alertNamesTheFirstUpdatesAndCountsThemAll() {
+    QFETCH(QList<int>, changesByPass);
+    QFETCH(bool, firstAlertFails);
+    QFETCH(QList<qsizetype>, counts);
+    QFETCH(QList<QStringList>, named);
+    StoreFixture store;
+    QStringList files;
+    for (int i = 1; i <= 8; ++i) {
+        files << store.makeFile(QStringLiteral("f%1.txt").arg(i), 1);
+        store.addLink(QStringLiteral("link %1").arg(i), files.back(), QStringLiteral("1"));
+    }
+    if (firstAlertFails) {
+        store.db().exec(QStringLiteral("DELETE FROM temp"));
+    }
+    Watch watch(store);
+    qint64 length = 1;
+    for (const int changes : changesByPass) {
+        ++length;
+        for (int i = 0; i < changes; ++i) {
+            rewrite(files[i], length);
+        }
+        watch.pass();
+        if (firstAlertFails && watch.window.alerts.isEmpty()) {
+            store.insert(QStringLiteral("temp"), {"ny"}, {"1"});
+            watch.Data6.open();
+        }
+    }
+    QCOMPARE(watch.window.counts, counts);
+    QCOMPARE(watch.window.alerts, named);
+}
+
+// A pass over the links of some row ids: every rule of the whole pass, for those links alone.
+void TestCheckPass::passOverSomeLinksFollowsEveryRule_data() {
+    QTest::addColumn<QList<qint64>>("rowIds");
+    QTest::addColumn<std::vector<Row>>("logged");
+    QTest::addColumn<QString>("ny");
+    // Links 1 to 4 all changed since they were stored; link 3 has been deleted.
+    QTest::newRow("two of them") << QList<qint64>{4, 2} << std::vector<Row>{{"L2"}, {"L4"}} << "2";
+    QTest::newRow("one named twice") << QList<qint64>{2, 2} << std::vector<Row>{{"L2"}} << "2";
+    QTest::newRow("a deleted link and no link")
+        << QList<qint64>{3, 99} << std::vector<Row>{} << "1";
+    QTest::newRow("none") << QList<qint64>{} << std::vector<Row>{} << "1";
+}
+
+void TestCheckPass::passOverSomeLinksFollowsEveryRule() {
+    QFETCH(QList<qint64>, rowIds);
+    QFETCH(std::vector<Row>, logged);
+    QFETCH(QString, ny);
+    StoreFixture store;
+    for (int i = 1; i <= 4; ++i) {
+        store.addLink(QStringLiteral("L%1").arg(i),
+                      store.makeFile(QStringLiteral("f%1.txt").arg(i), 5), QStringLiteral("1"));
+    }
+    store.db().exec(QStringLiteral("DELETE FROM link WHERE rowid = 3"));
+    Watch watch(store);
+    // Another program holds the store as the pass begins: the pass waits for it.
+    SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    CommitWhenBusy committer{&other};
+    sqlite3_busy_handler(store.db().handle().getHandle(), &CommitWhenBusy::handler, &committer);
+    watch::CheckLinks(watch.records, watch.state, watch.system, watch.window,
+                      std::vector<qint64>(rowIds.begin(), rowIds.end()));
+    QThreadPool::globalInstance()->waitForDone();
+    sqlite3_busy_timeout(store.db().handle().getHandle(), 5000);
+    QCOMPARE(committer.waits, 1);
+
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}), logged);
+    std::vector<Row> lengths;
+    for (const int i : {1, 2, 4}) {
+        lengths.push_back({QStringLiteral("L%1").arg(i),
+                           rowIds.contains(i) ? QStringLiteral("5") : QStringLiteral("1")});
+    }
+    QCOMPARE(store.rows(QStringLiteral("link"), {"Desc", "dato"}), lengths);
+    QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
+    QCOMPARE(watch.window.counts,
+             logged.empty() ? QList<qsizetype>{} : QList<qsizetype>{qsizetype(logged.size())});
+    QCOMPARE(watch.system.beeps, logged.empty() ? 0 : 6);
+    QVERIFY(!store.db().inTransaction());
+
+    // The whole pass after it logs the rest, once.
+    watch.pass();
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}).size(), 3u);
+}
+
 void TestCheckPass::failedAlertIsTriedAgainByTheNextPass() {
     StoreFixture store;
     store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 3),
@@ -492,6 +608,10 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass_data() {
          "DELETE FROM link WHERE \"Desc\" = 'B'",
          {{"C", "5"}},
          {{"A", "5"}, {"C", "2"}}},
+        {"B's description changed elsewhere",
+         "UPDATE link SET \"Desc\" = 'B, renamed' WHERE \"Desc\" = 'B'",
+         {{"B, renamed", "5"}, {"C", "5"}},
+         {{"A", "5"}, {"B, renamed", "9"}, {"C", "2"}}},
         {"D appended elsewhere",
          "INSERT INTO link VALUES ('D', '%1', '1', 't')",
          {{"B", "5"}, {"C", "5"}, {"D", "1"}},

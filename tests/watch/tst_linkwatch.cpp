@@ -11,6 +11,7 @@
 #include <set>
 
 #include "watch/LinkWatch.h"
+#include "watch/PassQueue.h"
 #include "watch/SettleTimes.h"
 #include "watch/WatchPlan.h"
 
@@ -114,6 +115,9 @@ private slots:
     void healthTellsHowEachLinkIsWatched();
     void aMissingLinkIsToldOnceUntilItComesBack();
     void aFilesystemThatTellsNothingIsPolled();
+    void theWatchLimitReachedHalfWay();
+    void aPassAskedForDuringAnotherWaitsForIt_data();
+    void aPassAskedForDuringAnotherWaitsForIt();
 };
 
 void TestLinkWatch::settledAfterAQuietSecondOrFiveSecondsAtMost_data() {
@@ -393,6 +397,115 @@ void TestLinkWatch::aFilesystemThatTellsNothingIsPolled() {
     QCOMPARE(polled.first().at(0).value<QList<qint64>>(), QList<qint64>{3});
     // Told once: a plan made again says nothing more.
     fixture.plan();
+}
+
+// Run in a user namespace of its own, whose limit of watches is five: the other programs of the
+// machine keep theirs.
+void TestLinkWatch::theWatchLimitReachedHalfWay() {
+    constexpr int kLimit = 5;
+    if (qEnvironmentVariableIsEmpty("MORVICK_TEST_WATCH_LIMIT")) {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            QSKIP("needs unshare");
+        }
+        QProcess limited;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MORVICK_TEST_WATCH_LIMIT"), QString::number(kLimit));
+        limited.setProcessEnvironment(environment);
+        limited.setProcessChannelMode(QProcess::ForwardedChannels);
+        limited.start(
+            unshare,
+            {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("sh"),
+             QStringLiteral("-c"),
+             QStringLiteral("echo %1 > /proc/sys/user/max_inotify_watches || exit 77; exec \"$0\" "
+                            "theWatchLimitReachedHalfWay")
+                 .arg(kLimit),
+             QCoreApplication::applicationFilePath()});
+        QVERIFY(limited.waitForFinished(60000));
+        if (limited.exitCode() == 77) {
+            QSKIP("no user namespace with a limit of its own here");
+        }
+        QCOMPARE(limited.exitCode(), 0);
+        return;
+    }
+    WatchedFolderFixture fixture;
+    fixture.links.clear();
+    for (int i = 0; i < 2 * kLimit; ++i) {
+        const QString folder = fixture.dir.filePath(QStringLiteral("f%1").arg(i));
+        QDir().mkpath(folder);
+        write(folder + QStringLiteral("/x.log"), "x\n");
+        fixture.links.push_back({i + 1, "x", (folder + QStringLiteral("/x.log")).toUtf8()});
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Linked files cannot be watched for changes \\(the system's "
+                             "limit of watches is reached.*\\): 5 links are polled")));
+    fixture.plan();
+    const LinkHealth health = fixture.watch.health();
+    QCOMPARE(health.atOnce.count, kLimit);
+    QCOMPARE(health.polledLimit.count, kLimit);
+    QCOMPARE(health.polledLimit.first.value(0).id, kLimit + 1);
+    // The links watched before the limit are watched on; the others wait for their poll.
+    QSignalSpy settled(&fixture.watch, &LinkWatch::changesSettled);
+    write(QString::fromUtf8(fixture.links[0].path), "more\n");
+    QCOMPARE(firstSettled(settled), std::set<qint64>{1});
+    fixture.watch.setPollInterval(std::chrono::seconds(1));
+    QSignalSpy polled(&fixture.watch, &LinkWatch::pollDue);
+    QVERIFY(polled.wait(3000));
+    QCOMPARE(polled.first().at(0).value<QList<qint64>>(), (QList<qint64>{6, 7, 8, 9, 10}));
+}
+
+void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt_data() {
+    QTest::addColumn<QList<qint64>>("first");               // empty: a pass over every link
+    QTest::addColumn<QList<QList<qint64>>>("askedDuring");  // an empty one: every link
+    QTest::addColumn<QStringList>("passes");
+    QTest::newRow("links asked twice are looked at once")
+        << QList<qint64>{1} << QList<QList<qint64>>{{2, 3}, {3, 2}} << QStringList{"1", "2 3"};
+    QTest::newRow("a pass over every link, asked during one over some")
+        << QList<qint64>{1} << QList<QList<qint64>>{{2}, {}, {3}} << QStringList{"1", "all"};
+    QTest::newRow("links asked during a pass over every link")
+        << QList<qint64>{} << QList<QList<qint64>>{{4}} << QStringList{"all", "4"};
+    QTest::newRow("every link asked during a pass over every link")
+        << QList<qint64>{} << QList<QList<qint64>>{{}} << QStringList{"all", "all"};
+}
+
+void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt() {
+    QFETCH(QList<qint64>, first);
+    QFETCH(QList<QList<qint64>>, askedDuring);
+    QFETCH(QStringList, passes);
+    QStringList ran;
+    int depth = 0;
+    int deepest = 0;
+    watch::PassQueue* queue = nullptr;
+    watch::PassQueue passQueue([&](const std::optional<std::vector<qint64>>& links) {
+        deepest = std::max(deepest, ++depth);
+        QStringList names;
+        for (const qint64 id : links.value_or(std::vector<qint64>{})) {
+            names << QString::number(id);
+        }
+        ran << (links ? names.join(u' ') : QStringLiteral("all"));
+        if (ran.size() == 1) {
+            // Asked from inside the pass, as a timer of the watch does while the windows repaint.
+            for (const QList<qint64>& asked : askedDuring) {
+                if (asked.isEmpty()) {
+                    queue->askAll();
+                } else {
+                    queue->ask(asked);
+                }
+            }
+        }
+        --depth;
+    });
+    queue = &passQueue;
+    if (first.isEmpty()) {
+        passQueue.askAll();
+    } else {
+        passQueue.ask(first);
+    }
+    QCOMPARE(ran.size(), 1);
+    QTRY_COMPARE(ran, passes);
+    QCOMPARE(deepest, 1);
+    QVERIFY(!passQueue.isWaiting());
 }
 
 QTEST_GUILESS_MAIN(TestLinkWatch)

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <QThreadPool>
 #include <QtTest>
 #include <chrono>
 #include <map>
@@ -14,7 +13,8 @@
 #include "watch/MeasureFiles.h"
 
 using platform::FileFacts;
-using watch::LinkSnapshot;
+using watch::LinkBlock;
+using watch::LinkBlocks;
 using watch::MeasureFiles;
 
 namespace {
@@ -66,35 +66,28 @@ QString pathOf(int i) {
 }
 
 // Files 0 to count - 1 in blocks as the store's read makes them.
-std::vector<std::unique_ptr<LinkSnapshot::Block>> blocksOf(int count) {
-    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks;
+LinkBlocks blocksOf(int count) {
+    LinkBlocks blocks;
     for (int i = 0; i < count; ++i) {
-        if (i % LinkSnapshot::kBlockLinks == 0) {
-            blocks.push_back(std::make_unique<LinkSnapshot::Block>());
+        if (i % LinkBlock::kLinks == 0) {
+            blocks.push_back(std::make_unique<LinkBlock>());
         }
-        blocks.back()->append(i, "link", pathOf(i).toUtf8(), "0");
+        blocks.back()->append(i, pathOf(i).toUtf8(), "0");
     }
     return blocks;
 }
 
-// Lets the threads of Qt's pool go back to waiting. Qt is not built for the thread checker,
-// which cannot see a thread that is just done take the next helper from the pool's queue.
-void settlePool() {
-    QThreadPool::globalInstance()->waitForDone();
-}
-
-// Measures the files and checks each fact at its place.
-void measureAndCheck(NamedFiles& files, int count) {
-    settlePool();
-    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(count);
-    MeasureFiles looks(files);
+// Measures the files on the threads given and checks each fact at its place.
+void measureAndCheck(NamedFiles& files, int count, int threads) {
+    LinkBlocks blocks = blocksOf(count);
+    MeasureFiles looks(files, threads);
     for (const auto& block : blocks) {
         looks.add(*block);
     }
     looks.finish();
     for (int i = 0; i < count; ++i) {
-        const auto place = std::div(i, static_cast<int>(LinkSnapshot::kBlockLinks));
-        const LinkSnapshot::Block& block = *blocks[static_cast<std::size_t>(place.quot)];
+        const auto place = std::div(i, static_cast<int>(LinkBlock::kLinks));
+        const LinkBlock& block = *blocks[static_cast<std::size_t>(place.quot)];
         const std::optional<FileFacts>& fact = block.facts[static_cast<std::size_t>(place.rem)];
         if (i % 7 == 3) {
             QVERIFY2(!fact, qPrintable(QStringLiteral("file %1").arg(i)));
@@ -103,6 +96,13 @@ void measureAndCheck(NamedFiles& files, int count) {
                      qPrintable(QStringLiteral("file %1").arg(i)));
         }
     }
+}
+
+// The threads of this process.
+int threadCount() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
 }
 
 // The processor time each thread of this process but the calling one has spent, in
@@ -125,81 +125,113 @@ std::map<QString, qint64> othersProcessorTime() {
 class TestMeasureFiles : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { settlePool(); }
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data();
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace();
+    void fewLinksAreLookedAtOnTheCallersThreadAlone();
     void blocksAreLookedAtWhileTheNextAreRead();
-    void noThreadSpendsProcessorTimeAfterTheLooks();
+    void noThreadIsLeftAfterTheLooks();
+    void failedLookReachesTheCallerAndTheOthersGoOn_data();
     void failedLookReachesTheCallerAndTheOthersGoOn();
     void looksLeftBeforeAllBlocksAreInEnd();
 };
 
 void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data() {
     QTest::addColumn<int>("count");
-    // None, one block, one more than a block, and many blocks.
-    for (const int count : {0, 1, 128, 129, 1000, 61 * 1024 + 5}) {
-        QTest::addRow("%d files", count) << count;
+    QTest::addColumn<int>("threads");
+    // None, one block, one more than a block, and many blocks, on one thread and on several.
+    for (const int threads : {1, 2, 4}) {
+        for (const int count : {0, 1, 128, 129, 1000, 61 * 1024 + 5}) {
+            QTest::addRow("%d files, %d threads", count, threads) << count << threads;
+        }
     }
 }
 
 void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace() {
     QFETCH(int, count);
+    QFETCH(int, threads);
     NamedFiles files;
-    measureAndCheck(files, count);
+    measureAndCheck(files, count, threads);
     const QStringList looked = files.looked();
     QCOMPARE(looked.size(), count);
     const std::set<QString> distinct(looked.begin(), looked.end());
     QCOMPARE(distinct.size(), static_cast<std::size_t>(count));
-    // The caller and one fewer than the cores at most.
-    QVERIFY(files.threads() <= static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())));
+    QVERIFY(files.threads() <= static_cast<std::size_t>(threads));
+}
+
+// A pass over few links starts no thread: starting one costs more than the looks it would share.
+void TestMeasureFiles::fewLinksAreLookedAtOnTheCallersThreadAlone() {
+    NamedFiles files;
+    const int few = 1000;
+    measureAndCheck(files, few, MeasureFiles::threadsFor(few));
+    QCOMPARE(files.threads(), 1u);
+    QCOMPARE(MeasureFiles::threadsFor(0), 1);
+    // Many links are shared among threads, never more than the cores.
+    const int many = MeasureFiles::threadsFor(1'000'000);
+    QVERIFY(many >= std::min(2, QThread::idealThreadCount()));
+    QVERIFY(many <= std::max(1, QThread::idealThreadCount()));
 }
 
 void TestMeasureFiles::blocksAreLookedAtWhileTheNextAreRead() {
-    if (QThread::idealThreadCount() < 2) {
-        QSKIP("one core: the caller looks at every file itself once all are in");
-    }
     NamedFiles files;
-    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(5 * 128);
-    MeasureFiles looks(files);
+    LinkBlocks blocks = blocksOf(5 * 128);
+    MeasureFiles looks(files, 2);
     for (std::size_t k = 0; k < 4; ++k) {
         looks.add(*blocks[k]);
     }
     // Those files are looked at before the caller hands in the last block.
-    QTRY_COMPARE(files.looked().size(), 4 * LinkSnapshot::kBlockLinks);
+    QTRY_COMPARE(files.looked().size(), 4 * LinkBlock::kLinks);
     looks.add(*blocks[4]);
     looks.finish();
     QCOMPARE(files.looked().size(), 5 * 128);
 }
 
-// Between passes nothing of them looks out for work: a thread that stays asleep until the pool
-// ends it costs nothing, one that spins or yields for work would.
-void TestMeasureFiles::noThreadSpendsProcessorTimeAfterTheLooks() {
+// Between passes nothing of them is left: no thread that could look out for work, or spend
+// processor time while it waits.
+void TestMeasureFiles::noThreadIsLeftAfterTheLooks() {
     if (!QFileInfo::exists(QStringLiteral("/proc/self/schedstat"))) {
-        QSKIP("the system does not tell a thread's processor time");
+        QSKIP("the system does not tell a process's threads");
     }
     NamedFiles files;
     files.lookTakes = std::chrono::microseconds(20);  // long enough for every thread to join in
-    measureAndCheck(files, 5000);
-    QVERIFY(files.threads() > 1 || QThread::idealThreadCount() < 2);
+    const int before = threadCount();
+    {
+        LinkBlocks blocks = blocksOf(5000);
+        MeasureFiles looks(files, 4);
+        for (const auto& block : blocks) {
+            looks.add(*block);
+        }
+        QTRY_VERIFY(threadCount() > before);
+        looks.finish();
+    }
+    QVERIFY(files.threads() > 1);
+    // A thread that has ended may take a moment to leave the system's list.
+    QTRY_VERIFY2(threadCount() <= before, qPrintable(QString::number(threadCount())));
     const std::map<QString, qint64> after = othersProcessorTime();
     QTest::qSleep(200);
     for (const auto& [thread, spent] : othersProcessorTime()) {
-        const auto before = after.find(thread);
-        if (before != after.end()) {
-            QVERIFY2(spent - before->second < 1'000'000,
+        const auto earlier = after.find(thread);
+        if (earlier != after.end()) {
+            QVERIFY2(spent - earlier->second < 1'000'000,
                      qPrintable(QStringLiteral("thread %1 spent %2 ns")
                                     .arg(thread)
-                                    .arg(spent - before->second)));
+                                    .arg(spent - earlier->second)));
         }
     }
 }
 
+void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four threads") << 4;
+}
+
 void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn() {
+    QFETCH(int, threads);
     NamedFiles files;
     {
-        std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(500);
-        blocks[2]->append(9999, "link", "321 fails", "0");
-        MeasureFiles looks(files);
+        LinkBlocks blocks = blocksOf(500);
+        blocks[2]->append(9999, "321 fails", "0");
+        MeasureFiles looks(files, threads);
         for (const auto& block : blocks) {
             looks.add(*block);
         }
@@ -207,26 +239,27 @@ void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn() {
         // Every other block was looked at all the same.
         QCOMPARE(files.looked().size(), 501);
     }
-    measureAndCheck(files, 500);
+    measureAndCheck(files, 500, threads);
 }
 
 void TestMeasureFiles::looksLeftBeforeAllBlocksAreInEnd() {
     NamedFiles files;
-    std::vector<std::unique_ptr<LinkSnapshot::Block>> blocks = blocksOf(1000);
+    files.lookTakes = std::chrono::microseconds(50);
+    LinkBlocks blocks = blocksOf(1000);
     {
-        MeasureFiles looks(files);
-        for (std::size_t k = 0; k < 3; ++k) {
+        MeasureFiles looks(files, 2);
+        for (std::size_t k = 0; k < 6; ++k) {
             looks.add(*blocks[k]);
         }
     }
     // Only files of blocks that were in were looked at, and none twice; nothing looks later.
     const QStringList looked = files.looked();
-    QVERIFY(looked.size() <= 3 * LinkSnapshot::kBlockLinks);
+    QVERIFY(looked.size() <= 6 * LinkBlock::kLinks);
     QCOMPARE(static_cast<qsizetype>(std::set<QString>(looked.begin(), looked.end()).size()),
              looked.size());
     QTest::qWait(20);
     QCOMPARE(files.looked().size(), looked.size());
-    measureAndCheck(files, 1000);
+    measureAndCheck(files, 1000, 2);
 }
 
 QTEST_GUILESS_MAIN(TestMeasureFiles)

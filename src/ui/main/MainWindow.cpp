@@ -64,24 +64,24 @@ const QStringList kScanCaptions = {
 };
 
 // The notification's text: how many updates, and what the first of them are.
-QString updatesNotice(const QStringList& descriptions) {
-    constexpr qsizetype kNamed = 3;
+QString updatesNotice(const watch::UpdatesAlert& alert) {
     constexpr qsizetype kLongest = 80;
-    const qsizetype count = descriptions.size();
+    const qsizetype count = alert.count;
     if (count == 0) {
         return QStringLiteral("Updates were logged.");
     }
     QStringList lines{count == 1 ? QStringLiteral("1 update logged:")
                                  : QStringLiteral("%1 updates logged:").arg(count)};
-    for (qsizetype i = 0; i < std::min(count, kNamed); ++i) {
-        QString line = descriptions[i].simplified();
+    for (const watch::UpdatesAlert::Update& update : alert.first) {
+        QString line = update.description.simplified();
         if (line.size() > kLongest) {
             line = line.left(kLongest - 1) + QChar(0x2026);
         }
         lines << line;
     }
-    if (count > kNamed) {
-        lines << QStringLiteral("and %1 more").arg(count - kNamed);
+    const auto named = static_cast<qsizetype>(alert.first.size());
+    if (count > named) {
+        lines << QStringLiteral("and %1 more").arg(count - named);
     }
     return lines.join(u'\n');
 }
@@ -222,8 +222,8 @@ void MainWindow::storeIsDamaged(const QString& reason) {
                        reason);
 }
 
-void MainWindow::updatesAlerted(const QStringList& descriptions) {
-    m_system.notify(QStringLiteral("New Updates"), updatesNotice(descriptions));
+void MainWindow::updatesAlerted(const watch::UpdatesAlert& alert) {
+    m_system.notify(QStringLiteral("New Updates"), updatesNotice(alert));
     if (QApplication::activeWindow() == nullptr) {
         if (platform::forms::Form* current = currentWindow(registry())) {
             m_system.requestAttention(*current);

@@ -28,7 +28,7 @@ public:
     void setWindowStateNormal() override;
     void execNestedLoop(QEventLoop& loop) override;
     void storeIsDamaged(const QString& reason) override;
-    void updatesAlerted(const QStringList& descriptions) override;
+    void updatesAlerted(const watch::UpdatesAlert& alert) override;
 
     void Command1_Click();   // "View All links"
     void Command2_Click();   // "View Updates"
@@ -49,7 +49,7 @@ public:
     int BlinkPhase = 1;
     bool UpdatesWaiting = false;    // the flag as the blink last read it
     watch::ScheduleState schedule;  // FirstCheckPending
-    watch::CheckState check;        // UpdatesFound, StoredSize, CurrentSize
+    watch::CheckState check;        // UpdatesFound and the alert to come
 
 protected:
     void Form_Load() override;
