@@ -25,21 +25,23 @@ QByteArray headOf(platform::FileContents& file, const platform::FileFacts& now) 
     return file.read(0, std::min(kHeadBytes, now.length));
 }
 
-// The look at the file now, with a hash of its first bytes: of none where they could not be read.
+// The look at the file now, with a hash of its first bytes where any were read.
 FileLook lookWith(const platform::FileFacts& now, const QByteArray& head) {
-    return {.device = now.device,
-            .inode = now.inode,
-            .modifiedNs = now.modifiedNs,
-            .length = now.length,
-            .headLength = head.size(),
-            .headHash = hashOf(head)};
+    FileLook look = identityOf(now);
+    if (!head.isEmpty()) {
+        look.headLength = head.size();
+        look.headHash = hashOf(head);
+    }
+    return look;
 }
 
+// A look that kept no first bytes has none to tell the file by but its identity.
 bool isSameFile(const std::optional<FileLook>& before, const platform::FileFacts& now,
                 const QByteArray& head) {
     return before && before->device == now.device && before->inode == now.inode &&
-           before->headLength <= head.size() &&
-           hashOf(QByteArrayView(head).first(before->headLength)) == before->headHash;
+           (before->headLength == 0 ||
+            (before->headLength <= head.size() &&
+             hashOf(QByteArrayView(head).first(before->headLength)) == before->headHash));
 }
 
 }  // namespace
@@ -78,6 +80,15 @@ KeptText readChange(QByteArrayView path, const platform::FileFacts& now, qint64 
         change.leftOut = 0;
     }
     return change;
+}
+
+FileLook identityOf(const platform::FileFacts& now) {
+    return {.device = now.device,
+            .inode = now.inode,
+            .modifiedNs = now.modifiedNs,
+            .length = now.length,
+            .headLength = 0,
+            .headHash = {}};
 }
 
 FileLook lookAt(QByteArrayView path, const platform::FileFacts& now) {

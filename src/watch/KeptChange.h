@@ -26,4 +26,8 @@ store::KeptText readChange(QByteArrayView path, const platform::FileFacts& now, 
 // a hash of its first bytes where they cannot be read.
 store::FileLook lookAt(QByteArrayView path, const platform::FileFacts& now);
 
+// The same from the facts alone, without opening the file: which file it is, its length and its
+// last change.
+store::FileLook identityOf(const platform::FileFacts& now);
+
 }  // namespace watch
