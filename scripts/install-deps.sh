@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool faketime python3 procps strace libxcb1-dev util-linux
   desktop-file-utils appstream lintian help2man
   adwaita-qt6
-  at-spi2-core python3-pyatspi dbus-daemon
+  at-spi2-core python3-pyatspi python3-gi dbus-daemon
   dunst trayer weston imagemagick
   clang libclang-rt-dev
 )

@@ -12,7 +12,8 @@ groups=()
 end_groups() {
     local group
     [ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null
-    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null; done
+    # A group that a check ended itself is gone already.
+    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
     return 0
 }
 trap 'end_groups; rm -rf "$work"' EXIT

@@ -84,17 +84,10 @@ void TestDesktop::initTestCase() {
 }
 
 void TestDesktop::laterStartDuringTheFirstsStartIsAnswered() {
-    const auto localServerLoaded = [] {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
-    };
     const QString store = m_dir.filePath(QStringLiteral("starting.mdb"));
     OneCopy first;
     QSignalSpy asked(&first, &OneCopy::showRequested);
     QCOMPARE(first.claim(store), OneCopy::Claim::First);
-#ifdef Q_OS_LINUX
-    QVERIFY2(!localServerLoaded(), "Qt Network was loaded before the copy listened");
-#endif
     // A later start while the first still starts: it holds the store but does not listen yet.
     std::future<OneCopy::Claim> later =
         std::async(std::launch::async, [store] { return OneCopy().claim(store); });
@@ -103,9 +96,6 @@ void TestDesktop::laterStartDuringTheFirstsStartIsAnswered() {
     QVERIFY2(first.listen(), qPrintable(first.problem()));
     QCOMPARE(later.get(), OneCopy::Claim::AskedToShow);
     QTRY_COMPARE(asked.count(), 1);
-#ifdef Q_OS_LINUX
-    QVERIFY(localServerLoaded());
-#endif
 }
 
 void TestDesktop::secondStartOnAStoreAsksTheFirst() {

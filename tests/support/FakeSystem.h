@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/Error.h"
+#include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
 
