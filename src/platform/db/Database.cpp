@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform::db {
 
@@ -24,10 +25,19 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
     m_db = sqliteCall(QStringLiteral("Cannot open the store"), [&] {
         return std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
     });
-    m_changes = std::make_unique<ChangeTracker>(m_db->getHandle(),
-                                                statement(QStringLiteral("PRAGMA data_version")));
-    // Every save is on disk when it returns, whatever journal the store was made with.
-    exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    try {
+        m_changes = std::make_unique<ChangeTracker>(
+            m_db->getHandle(), statement(QStringLiteral("PRAGMA data_version")));
+        // Every save is on disk when it returns, whatever journal the store was made with.
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (const Error& error) {
+        // The first touches of the file: a store in WAL mode makes its shared memory file here,
+        // which a full disk refuses as a "disk I/O error".
+        if (lastFailureWasFullDisk()) {
+            throw Error(error.message(), SQLITE_FULL);
+        }
+        throw;
+    }
 }
 
 Database::~Database() {
@@ -49,6 +59,16 @@ bool isBusy(const Error& error) {
 
 bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
+}
+
+bool Database::lastFailureWasFullDisk() const {
+    const int error = sqlite3_system_errno(m_db->getHandle());
+#ifdef EDQUOT
+    if (error == EDQUOT) {
+        return true;
+    }
+#endif
+    return error == ENOSPC;
 }
 
 void Database::exec(const QString& sql) {
@@ -87,6 +107,15 @@ bool Database::tableExists(const QString& table) {
             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
         query->bind(1, table.toStdString());
         return query->executeStep();
+    });
+}
+
+QString Database::nonTableNamed(const QString& name) {
+    return sqliteCall(QStringLiteral("Cannot read the store's tables"), [&] {
+        const Query query = prepared(QStringLiteral(
+            "SELECT type FROM sqlite_master WHERE type <> 'table' AND name = ? COLLATE NOCASE"));
+        query->bind(1, name.toStdString());
+        return query->executeStep() ? QString::fromUtf8(query->getColumn(0).getText()) : QString();
     });
 }
 

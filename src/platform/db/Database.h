@@ -79,6 +79,9 @@ public:
 
     // Names are matched as the store matches them, without regard to the case of ASCII letters.
     bool tableExists(const QString& table);
+    // What else of the store's schema bears the name, without regard to case: "view",
+    // "index", ...; empty when nothing does but a table, or nothing at all.
+    QString nonTableNamed(const QString& name);
     QStringList columnNames(const QString& table);
 
     // A write transaction, SQLiteCpp's, that takes the store's write lock at once. A commit
@@ -97,6 +100,10 @@ public:
     SQLite::Database& handle() { return *m_db; }
 
 private:
+    // Whether the store's last call that failed in the system met a full disk or a used-up
+    // quota, which SQLite's own codes do not tell from other failures ("disk I/O error").
+    bool lastFailureWasFullDisk() const;
+
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;

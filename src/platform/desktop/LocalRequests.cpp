@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace platform {
 
@@ -11,6 +12,8 @@ namespace {
 
 // A sender that never ends its line is not waited for beyond this.
 constexpr qsizetype kLongestLine = 256;
+// Nor one that sends nothing: a later start sends its line as soon as it is connected.
+constexpr int kIdleMs = 3000;
 // A listener whose owner holds the lock but does not listen yet is tried again after this.
 constexpr unsigned long kRetryMs = 50;
 
@@ -32,6 +35,10 @@ bool RequestListener::listen(const QString& path) {
     connect(listening, &QLocalServer::newConnection, this, [this, listening] {
         while (QLocalSocket* sender = listening->nextPendingConnection()) {
             connect(sender, &QLocalSocket::disconnected, sender, &QObject::deleteLater);
+            QTimer::singleShot(kIdleMs, sender, [sender] {
+                sender->abort();
+                sender->deleteLater();
+            });
             connect(sender, &QLocalSocket::readyRead, this, [this, sender] {
                 if (sender->canReadLine()) {
                     const QByteArray line = sender->readLine().chopped(1);
