@@ -145,6 +145,9 @@ double_press() { on_display /usr/bin/python3 "$here/controls.py" double "$@"; }
 # Waits until the window titled $1 shows the control named $2.
 shows() { on_display /usr/bin/python3 "$here/controls.py" shown "$@"; }
 
+# Waits until a label of the window titled $1 is heard, by its accessible name, as $2.
+says() { on_display /usr/bin/python3 "$here/controls.py" says "$@"; }
+
 # Presses keys (xdotool names) once the window titled $1 has the keyboard.
 keys_to() {
     on_display /usr/bin/python3 "$here/controls.py" active "$1"
