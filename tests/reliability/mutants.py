@@ -48,17 +48,20 @@ class Fault:
         self.rows = rows
 
 
-CRASH = ["reliability_crash_journal", "reliability_crash_wal"]
+# The kill table's parts: each journal mode's pass (with the trace of its syncs), and its store
+# writes, checkpoint and recovery.
+CRASH_PASS = ["reliability_crash_journal_pass", "reliability_crash_wal_pass"]
+CRASH = CRASH_PASS + ["reliability_crash_journal_store", "reliability_crash_wal_checkpoint"]
 
 FAULTS = [
     Fault("synchronous = OFF", "a commit that the disk does not have yet when the program goes on",
           "PRAGMA synchronous = FULL", "PRAGMA synchronous = OFF",
-          CRASH, rows="every commit synced"),
+          CRASH_PASS, rows="every commit synced"),
     # A WAL commit left to the checkpoint: every kill finds the store sound, but a crash of the
     # machine may lose the pass.
     Fault("synchronous = NORMAL", "a WAL commit left unsynced until the checkpoint",
           "PRAGMA synchronous = FULL", "PRAGMA synchronous = NORMAL",
-          CRASH, rows="every commit synced"),
+          CRASH_PASS, rows="every commit synced"),
     Fault("no re-query of the links after the write lock is taken",
           "a pass that misses the links another program appended and trips on those it deleted",
           "        // The table as it stands now that no other program can write.\n"
