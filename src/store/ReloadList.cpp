@@ -11,12 +11,14 @@ namespace {
 
 using platform::TextColumn;
 using platform::db::Database;
+using platform::db::TableMoment;
+using platform::db::TableVersion;
 
 // The two fields of every record, in record order, and where the table stood as they were read.
 struct Columns {
     TextColumn desc;
     TextColumn path;
-    Database::TableMoment moment;
+    TableMoment moment;
 };
 
 // Steps 1 to 4, ending on the last record.
@@ -49,7 +51,7 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
         columns.desc.append(bytes(0));
         columns.path.append(bytes(1));
     }
-    columns.moment = db.momentOf(db.tableVersion(records.table()));
+    columns.moment = db.changes().momentOf(db.changes().tableVersion(records.table()));
     return columns;
 }
 
@@ -91,9 +93,9 @@ void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& re
                  const QString& descField, const QString& pathField, SlotArray& LinkDesc,
                  SlotArray& LinkPath, ReloadTarget& List1, Listed& listed, const RunStep& runStep) {
     Database& db = records.database();
-    const Database::TableVersion& table = db.tableVersion(records.table());
-    const Database::TableMoment since = std::exchange(listed.moment, {});
-    if (!db.changedHereOnly(table, since, 1)) {
+    const TableVersion& table = db.changes().tableVersion(records.table());
+    const TableMoment since = std::exchange(listed.moment, {});
+    if (!db.changes().changedHereOnly(table, since, 1)) {
         ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, runStep, &listed);
         return;
     }
@@ -118,7 +120,7 @@ void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& re
         LinkPath.replace(position + 1, path);
         List1.replaceItem(position, desc);
     }
-    listed.moment = db.momentOf(table);
+    listed.moment = db.changes().momentOf(table);
 }
 
 }  // namespace store

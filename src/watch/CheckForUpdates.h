@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "store/KeptText.h"
 
 class QEventLoop;
 
@@ -31,6 +34,8 @@ struct UpdatesAlert {
     static constexpr qsizetype kNamed = 3;
     struct Update {
         QString description;
+        // What it kept of its file's text, where the options ask for it: the first line alone.
+        std::optional<store::KeptText> kept;
     };
 
     bool isFull() const { return static_cast<qsizetype>(first.size()) >= kNamed; }

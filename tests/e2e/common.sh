@@ -12,7 +12,8 @@ groups=()
 end_groups() {
     local group
     [ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null
-    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null; done
+    # A group that a check ended itself is gone already.
+    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
     return 0
 }
 trap 'end_groups; rm -rf "$work"' EXIT
@@ -143,6 +144,9 @@ double_press() { on_display /usr/bin/python3 "$here/controls.py" double "$@"; }
 
 # Waits until the window titled $1 shows the control named $2.
 shows() { on_display /usr/bin/python3 "$here/controls.py" shown "$@"; }
+
+# Waits until a label of the window titled $1 is heard, by its accessible name, as $2.
+says() { on_display /usr/bin/python3 "$here/controls.py" says "$@"; }
 
 # Presses keys (xdotool names) once the window titled $1 has the keyboard.
 keys_to() {

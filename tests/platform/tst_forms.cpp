@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -15,6 +16,8 @@
 #include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/Dispatcher.h"
 #include "platform/forms/DriveList.h"
+#include "platform/forms/FileList.h"
+#include "platform/forms/FolderList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -242,6 +245,8 @@ private slots:
     void recordsetThatCannotOpenGivesOneMessage();
     void enterPressesTheFocusedOrTheDefaultButton_data();
     void enterPressesTheFocusedOrTheDefaultButton();
+    void escapeDoesWhatTheCloseBoxDoes_data();
+    void escapeDoesWhatTheCloseBoxDoes();
     void handlerFormsKeepTheWindowUsable();
     void ticksInsideAHandlerAreSkipped();
     void quickTimerTicksAfterEachHandlerOfItsWindow();
@@ -507,6 +512,65 @@ void TestForms::enterPressesTheFocusedOrTheDefaultButton() {
     QTest::keyClick(target, Qt::Key(key));
     QCOMPARE(log, pressed);
     QVERIFY(form.isVisible());
+}
+
+void TestForms::escapeDoesWhatTheCloseBoxDoes_data() {
+    // The control that has the focus as Escape is pressed; each passes on a key it does not use.
+    QTest::addColumn<std::function<QWidget*(QWidget*)>>("control");
+    QTest::newRow("nothing") << std::function<QWidget*(QWidget*)>();
+    QTest::newRow("button") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new QPushButton(QStringLiteral("OK"), form); });
+    QTest::newRow("text box") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new QLineEdit(QStringLiteral("typed"), form); });
+    QTest::newRow("read-only text") << std::function<QWidget*(QWidget*)>([](QWidget* form) {
+        auto* text = new QPlainTextEdit(QStringLiteral("help"), form);
+        text->setReadOnly(true);
+        return text;
+    });
+    QTest::newRow("list") << std::function<QWidget*(QWidget*)>([](QWidget* form) {
+        auto* list = new platform::forms::ListBox(form);
+        list->AddItems({QStringLiteral("a"), QStringLiteral("b")});
+        list->setListIndex(1);
+        return list;
+    });
+    QTest::newRow("option button") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::OptionButton(QStringLiteral("1"), form); });
+    QTest::newRow("drive list") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::DriveList(form); });
+    QTest::newRow("folder list") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::FolderList(form); });
+    QTest::newRow("file list") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::FileList(form); });
+}
+
+void TestForms::escapeDoesWhatTheCloseBoxDoes() {
+    QFETCH(std::function<QWidget*(QWidget*)>, control);
+    Windows windows;
+    QSignalSpy ended(&windows.registry, &FormRegistry::noWindowLoaded);
+    QPointer<Form> viewer = windows.registry.show(QStringLiteral("viewer"));
+    QWidget* target = viewer;
+    if (control) {
+        target = control(viewer);
+        target->show();
+        target->setFocus();
+    }
+    QApplication::setActiveWindow(viewer);
+    QTest::keyClick(target, Qt::Key_Escape);
+    // The viewer's unload handler returns to the main window, as its close box does.
+    QCOMPARE(windows.log, (QStringList{"viewer load", "viewer open", "viewer unload", "main load",
+                                       "main open"}));
+    QCoreApplication::processEvents();
+    flushDeletes();
+    QVERIFY(viewer.isNull());
+    QCOMPARE(ended.count(), 0);
+    Form* main = windows.registry.loaded(kMain);
+    QVERIFY(main != nullptr && main->isVisible());
+
+    // On the main window, as its close box: the last window unloads and the program ends.
+    QApplication::setActiveWindow(main);
+    QTest::keyClick(main, Qt::Key_Escape);
+    QVERIFY(!windows.registry.anyLoaded());
+    QTRY_COMPARE(ended.count(), 1);
 }
 
 void TestForms::handlerFormsKeepTheWindowUsable() {

@@ -21,6 +21,19 @@ QString accessibleName(QWidget* widget) {
     return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
+// What a screen reader says of where a control stands: the names of the groups around it, down
+// to its own, as "Pop-up on Updates > Yes".
+QString readPath(QWidget* control) {
+    QStringList names;
+    for (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+         face != nullptr && face->object() != control->window(); face = face->parent()) {
+        if (const QString name = face->text(QAccessible::Name); !name.isEmpty()) {
+            names.prepend(name);
+        }
+    }
+    return names.join(QStringLiteral(" > "));
+}
+
 QString where(const QWidget* control) {
     return control->window()->objectName() + u'/' + control->objectName();
 }
@@ -118,6 +131,21 @@ void TestAccessibility::everyControlIsNamed() {
         if (label->buddy() != nullptr && label->isVisible()) {
             QCOMPARE(accessibleName(label->buddy()), label->text());
         }
+    }
+    // A label is heard as it shows, whatever it shows.
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            QCOMPARE(accessibleName(label), label->text());
+        }
+    }
+    // No two controls are heard alike where they stand.
+    QHash<QString, QString> heard;
+    for (QWidget* control : controls) {
+        const QString path = readPath(control);
+        QVERIFY2(!heard.contains(path),
+                 qPrintable(QStringLiteral("%1 and %2 are both heard as %3")
+                                .arg(heard.value(path), where(control), path)));
+        heard.insert(path, where(control));
     }
 }
 

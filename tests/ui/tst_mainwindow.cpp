@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -116,6 +117,8 @@ private slots:
     void attentionOnlyWhileNoWindowIsActive();
     void trayFollowsTheFlag();
     void blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore();
+    void blinkSeesAnotherProcessWriteTheFlagAtTheNextTick_data();
+    void blinkSeesAnotherProcessWriteTheFlagAtTheNextTick();
     void viewUpdatesWaitsForAHeldStoreWithTheWindowPainting_data();
     void viewUpdatesWaitsForAHeldStoreWithTheWindowPainting();
     void desktopViewUpdatesFromEveryWindow_data();
@@ -635,6 +638,51 @@ void TestMainWindow::blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore() {
     program.tick(QStringLiteral("Timer4"));
     QVERIFY(!program.system.updatesWaiting);
     QCOMPARE(viewUpdates->text(), QStringLiteral("New Updates"));
+}
+
+void TestMainWindow::blinkSeesAnotherProcessWriteTheFlagAtTheNextTick_data() {
+    QTest::addColumn<QString>("journal");
+    QTest::newRow("rollback journal") << QStringLiteral("DELETE");
+    QTest::newRow("write-ahead log") << QStringLiteral("WAL");
+}
+
+void TestMainWindow::blinkSeesAnotherProcessWriteTheFlagAtTheNextTick() {
+    QFETCH(QString, journal);
+    Program program;
+    program.store.db().exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journal));
+    program.start();
+    const auto byAnotherProcess = [&](const QString& sql) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"),
+                      program.store.storeFile(), sql});
+        QVERIFY(sqlite.waitForFinished(10000));
+        QCOMPARE(sqlite.exitCode(), 0);
+    };
+    const auto waitingAtTheNextTick = [&] {
+        program.tick(QStringLiteral("Timer4"));
+        return program.system.updatesWaiting;
+    };
+    QVERIFY(!waitingAtTheNextTick());
+    // Ticks on a store that no one has written for longer than the file system's times tell
+    // apart stand on the store file's times, until the file moves.
+    QTest::qWait(3500);
+    QVERIFY(!waitingAtTheNextTick());
+    byAnotherProcess(QStringLiteral("UPDATE temp SET ny = '2'"));
+    QVERIFY(waitingAtTheNextTick());
+    QCOMPARE(program.button(QStringLiteral("Command2"))->text(), QStringLiteral("New Updates"));
+    // A second write within the same tick of the file's times is seen as well.
+    byAnotherProcess(QStringLiteral("UPDATE temp SET ny = '1'"));
+    QVERIFY(!waitingAtTheNextTick());
+    byAnotherProcess(QStringLiteral("UPDATE temp SET ny = '2'"));
+    QVERIFY(waitingAtTheNextTick());
+    // Writes that follow a tick more closely than the file's times can tell: each is seen.
+    for (int i = 0; i < 20; ++i) {
+        program.store.byAnotherProgram(QStringLiteral("UPDATE temp SET ny = '1'"));
+        QVERIFY(!waitingAtTheNextTick());
+        program.store.byAnotherProgram(QStringLiteral("UPDATE temp SET ny = '2'"));
+        QVERIFY(waitingAtTheNextTick());
+    }
 }
 
 void TestMainWindow::viewUpdatesWaitsForAHeldStoreWithTheWindowPainting_data() {

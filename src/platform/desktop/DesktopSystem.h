@@ -5,6 +5,7 @@
 #include "platform/desktop/BeepPlayer.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/TrayIcon.h"
+#include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
 

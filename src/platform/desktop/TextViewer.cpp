@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/Error.h"
-#include "platform/desktop/LibraryFunction.h"
+#include "platform/desktop/LibraryOnDemand.h"
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // GLib names a member "signals", which Qt keeps as a keyword.
@@ -97,17 +97,11 @@ struct Gio {
     decltype(&g_object_unref) unref = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
 
-    Gio() {
-        if (!findFunction(library, defaultForType, "g_app_info_get_default_for_type") ||
-            !findFunction(library, fileForPath, "g_file_new_for_path") ||
-            !findFunction(library, launch, "g_app_info_launch") ||
-            !findFunction(library, displayName, "g_app_info_get_display_name") ||
-            !findFunction(library, unref, "g_object_unref") ||
-            !findFunction(library, errorFree, "g_error_free")) {
-            defaultForType = nullptr;
-        }
-    }
-    bool usable() const { return defaultForType != nullptr; }
+    bool usable =
+        openOnDemand(library, named(defaultForType, "g_app_info_get_default_for_type"),
+                     named(fileForPath, "g_file_new_for_path"), named(launch, "g_app_info_launch"),
+                     named(displayName, "g_app_info_get_display_name"),
+                     named(unref, "g_object_unref"), named(errorFree, "g_error_free"));
 };
 
 const Gio& gio() {
@@ -130,7 +124,7 @@ struct GErrorRelease {
 // file handed over as a file: the application's own command line takes it as a path or as
 // a file:// address, never through a shell.
 bool startDesktopTextViewer(const QString& file) {
-    if (!gio().usable()) {
+    if (!gio().usable) {
         return false;
     }
     const GObjectPtr<GAppInfo> viewer(gio().defaultForType("text/plain", FALSE));

@@ -310,6 +310,8 @@ void MainWindow::Timer2_Timer() {
 }
 
 void MainWindow::Timer3_Timer() {
+    // The tick reads the interval once for each code: one look at the store serves them.
+    const platform::db::LookAtTheFileFirst oneLook(Data5.database());
     watch::ScheduleTick(schedule, Data5, m_system, [this] { CheckForUpdates(); });
 }
 

@@ -27,11 +27,11 @@ const QString kTime = QStringLiteral("Time");
 // The stored stamp is an 8-character date, a blank and an 8-character time.
 constexpr qsizetype kStampPart = 8;
 
-// A stamp label keeps its heading as its accessible name, so that a screen reader says which
-// value it reads; the value it shows is its description.
-void showOnStamp(QLabel& label, const QString& text) {
+// A screen reader hears what a stamp label shows, as from any label, and then, while it shows
+// a value, the heading that says which one.
+void showOnStamp(QLabel& label, const QString& text, const QString& heading) {
     label.setText(text);
-    label.setAccessibleDescription(text == label.accessibleName() ? QString() : text);
+    label.setAccessibleDescription(text == heading ? QString() : heading);
 }
 
 }  // namespace
@@ -76,7 +76,6 @@ QLabel* UpdatesWindow::addStampLabel(const QString& name, const QString& caption
     label->setGeometry(platform::forms::twipsRect(5280, top, 975, 255));
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(caption);
     platform::forms::fixBackground(*label, QPalette::Window, Qt::white);
     return label;
 }
@@ -90,13 +89,13 @@ void UpdatesWindow::List1_Click() {
         return;
     }
     const QString stamp = m_shown.value(store::field::tid);
-    showOnStamp(*Label2, stamp.left(kStampPart));
-    showOnStamp(*Label3, stamp.right(kStampPart));
+    showOnStamp(*Label2, stamp.left(kStampPart), kDate);
+    showOnStamp(*Label3, stamp.right(kStampPart), kTime);
 }
 
 void UpdatesWindow::clearChoice() {
-    showOnStamp(*Label2, kDate);
-    showOnStamp(*Label3, kTime);
+    showOnStamp(*Label2, kDate, kDate);
+    showOnStamp(*Label3, kTime, kTime);
     Command1->setEnabled(false);
     Command2->setEnabled(false);
 }
