@@ -36,6 +36,9 @@ public:
     // Runs before each file is measured, as another program may act at any moment. A pass
     // measures on several threads at once; the fake runs it for one file at a time.
     std::function<void(const QString& path)> beforeFileLength;
+    // Runs once a file has been looked at, before the pass reads it, as another program may
+    // act between the two.
+    std::function<void(const QString& path)> afterFileFacts;
     struct Notification {
         QString summary;
         QString body;
@@ -64,7 +67,12 @@ public:
             const std::lock_guard oneAtATime(m_measuring);
             beforeFileLength(QString::fromUtf8(storedPath));
         }
-        return platform::fileFacts(storedPath);
+        std::optional<platform::FileFacts> facts = platform::fileFacts(storedPath);
+        if (afterFileFacts) {
+            const std::lock_guard oneAtATime(m_measuring);
+            afterFileFacts(QString::fromUtf8(storedPath));
+        }
+        return facts;
     }
     QString dateTimeText(qint64 modified) override { return dateTimeFormat.text(modified); }
     void beep() override {

@@ -51,7 +51,11 @@ Look look(QByteArrayView name) {
         return {};
     }
     return {FileFacts{.length = static_cast<qint64>(facts.st_size),
-                      .modified = static_cast<qint64>(facts.st_mtime)}};
+                      .modified = static_cast<qint64>(facts.st_mtim.tv_sec),
+                      .device = static_cast<quint64>(facts.st_dev),
+                      .inode = static_cast<quint64>(facts.st_ino),
+                      .modifiedNs = static_cast<qint64>(facts.st_mtim.tv_sec) * 1'000'000'000 +
+                                    static_cast<qint64>(facts.st_mtim.tv_nsec)}};
 }
 
 #else
@@ -65,7 +69,12 @@ Look look(QByteArrayView name) {
     if (!info.isFile()) {
         return {};
     }
-    return {FileFacts{.length = info.size(), .modified = info.lastModified().toSecsSinceEpoch()}};
+    const QDateTime modified = info.lastModified();
+    return {FileFacts{.length = info.size(),
+                      .modified = modified.toSecsSinceEpoch(),
+                      .device = 0,
+                      .inode = 0,
+                      .modifiedNs = modified.toMSecsSinceEpoch() * 1'000'000}};
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace platform {
@@ -12,6 +13,10 @@ namespace platform {
 struct FileFacts {
     qint64 length = 0;
     qint64 modified = 0;  // seconds since 1970-01-01 UTC
+    // Which file it is, and its last change to the nanosecond, from the same look.
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;  // nanoseconds since 1970-01-01 UTC
 };
 
 // The facts of a file from one stat(); empty when the file is missing or is not a file. The path
