@@ -72,7 +72,7 @@ QString because(const LinkHealth::Group& group) {
 
 LinkHealthWindow::LinkHealthWindow(platform::forms::FormRegistry& registry,
                                    platform::System& system, watch::WatchStatus& status)
-    : Form(registry, windows::linkHealth, system), m_status(status) {
+    : WindowOver(registry, windows::linkHealth, system), m_status(status) {
     int top = kMargin;
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("watch_state"));
@@ -157,21 +157,7 @@ void LinkHealthWindow::Form_Load() {
 
 void LinkHealthWindow::Form_Unload() {
     m_follow.stop();
-    platform::forms::FormRegistry& forms = registry();
-    if (!m_returnTo.isEmpty() && forms.isLoaded(m_returnTo)) {
-        forms.show(m_returnTo);
-    } else {
-        forms.BackToMain(this);
-    }
-}
-
-void showLinkHealth(platform::forms::FormRegistry& windows, platform::forms::Form& from) {
-    auto* health = qobject_cast<LinkHealthWindow*>(windows.load(windows::linkHealth));
-    if (health != nullptr && health != &from) {
-        health->returnTo(from.objectName());
-        from.hide();
-    }
-    windows.show(windows::linkHealth);
+    WindowOver::Form_Unload();
 }
 
 }  // namespace ui

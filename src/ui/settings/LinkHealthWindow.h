@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "platform/forms/Form.h"
+#include "ui/settings/WindowOver.h"
 
 class QLabel;
 class QPushButton;
@@ -19,14 +19,11 @@ namespace ui {
 // in how many folders, how many polled and why, how many missing, unreadable or not a file,
 // with the first few of each by description and path. It follows the watch while it is open.
 // "Back" and the close box return to the window it was opened from.
-class LinkHealthWindow : public platform::forms::Form {
+class LinkHealthWindow : public WindowOver {
     Q_OBJECT
 public:
     LinkHealthWindow(platform::forms::FormRegistry& registry, platform::System& system,
                      watch::WatchStatus& status);
-
-    // The window shown again when this one goes; the main window when that one is not loaded.
-    void returnTo(const QString& window) { m_returnTo = window; }
 
     void Back_Click();
 
@@ -43,10 +40,6 @@ private:
     QPushButton* m_back;
     // The watch may move many times a second; the window follows it a few times a second.
     QTimer m_follow;
-    QString m_returnTo;
 };
-
-// Opens the link health from the window given, which hides until it returns.
-void showLinkHealth(platform::forms::FormRegistry& windows, platform::forms::Form& from);
 
 }  // namespace ui

@@ -19,7 +19,6 @@
 #include "ui/Controls.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
-#include "ui/settings/LinkHealthWindow.h"
 #include "watch/WatchStatus.h"
 
 namespace ui {
@@ -49,7 +48,7 @@ QString controlName(const store::MoreOption& option) {
 MoreOptionsWindow::MoreOptionsWindow(platform::forms::FormRegistry& registry,
                                      platform::db::Database& db, platform::System& system,
                                      watch::WatchStatus& watchStatus)
-    : Form(registry, windows::moreOptions, system), m_db(db), m_watchStatus(watchStatus) {
+    : WindowOver(registry, windows::moreOptions, system), m_db(db), m_watchStatus(watchStatus) {
     // The groups in the order their first option comes in.
     QStringList groups;
     for (const store::MoreOption& option : store::moreOptions()) {
@@ -210,7 +209,7 @@ void MoreOptionsWindow::tellTheWatch(
 }
 
 void MoreOptionsWindow::LinkHealth_Click() {
-    showLinkHealth(registry(), *this);
+    showOver(registry(), windows::linkHealth, *this);
 }
 
 void MoreOptionsWindow::Back_Click() {
@@ -221,22 +220,8 @@ void MoreOptionsWindow::Form_Load() {
     centreOnScreen();
 }
 
-void MoreOptionsWindow::Form_Unload() {
-    platform::forms::FormRegistry& forms = registry();
-    if (!m_returnTo.isEmpty() && forms.isLoaded(m_returnTo)) {
-        forms.show(m_returnTo);
-    } else {
-        forms.BackToMain(this);
-    }
-}
-
 void showMoreOptions(platform::forms::FormRegistry& windows, platform::forms::Form& from) {
-    auto* more = qobject_cast<MoreOptionsWindow*>(windows.load(windows::moreOptions));
-    if (more != nullptr && more != &from) {
-        more->returnTo(from.objectName());
-        from.hide();
-    }
-    windows.show(windows::moreOptions);
+    showOver(windows, windows::moreOptions, from);
 }
 
 }  // namespace ui

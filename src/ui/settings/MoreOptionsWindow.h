@@ -3,8 +3,8 @@
 #include <QString>
 #include <vector>
 
-#include "platform/forms/Form.h"
 #include "store/MoreOptions.h"
+#include "ui/settings/WindowOver.h"
 
 class QCheckBox;
 class QFrame;
@@ -26,14 +26,11 @@ namespace ui {
 // registry, under its group's heading, read afresh from the store each time the window opens.
 // "Save" writes them all and returns, "Back" and the close box return without writing, to the
 // window it was opened from. The group of the watch between passes leads to the link health.
-class MoreOptionsWindow : public platform::forms::Form {
+class MoreOptionsWindow : public WindowOver {
     Q_OBJECT
 public:
     MoreOptionsWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
                       platform::System& system, watch::WatchStatus& watchStatus);
-
-    // The window shown again when this one goes; the main window when that one is not loaded.
-    void returnTo(const QString& window) { m_returnTo = window; }
 
     void Save_Click();
     void Back_Click();
@@ -41,7 +38,6 @@ public:
 
 protected:
     void Form_Load() override;
-    void Form_Unload() override;
 
 private:
     struct Control {
@@ -64,7 +60,6 @@ private:
     std::vector<Control> m_controls;
     QPushButton* m_save;
     QPushButton* m_back;
-    QString m_returnTo;
 };
 
 // Opens the "More options" window from the window given, which hides until it returns.
