@@ -108,7 +108,7 @@ int MoreOptionsWindow::addGroup(const QString& heading, qsizetype place, int top
     }
     if (watchGroup) {
         QPushButton* health =
-            addButton(frame, QStringLiteral("link_health"), QStringLiteral("Link health..."),
+            addButton(frame, QStringLiteral("link_health"), QStringLiteral("Link health…"),
                       twipsRect(kInnerWidth - kMargin - kNumberWidth, row - 30, kNumberWidth,
                                 kButtonHeight - 30));
         health->setToolTip(
