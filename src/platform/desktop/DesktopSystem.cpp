@@ -110,13 +110,8 @@ void DesktopSystem::showUpdatesWaiting(bool waiting) {
 void DesktopSystem::takeDesktopRequests(DesktopRequests requests) {
     m_requests = requests;
     m_tray = std::make_unique<TrayIcon>(QApplication::windowIcon(), QApplication::applicationName(),
-                                        std::move(requests));
-    // The X11 tray takes the icon whenever a tray host comes; elsewhere the icon needs a host
-    // that is there already.
-    if (QSystemTrayIcon::isSystemTrayAvailable() ||
-        QGuiApplication::platformName() == QLatin1String("xcb")) {
-        m_tray->show();
-    }
+                                        QGuiApplication::desktopFileName(), std::move(requests));
+    m_tray->show();
 }
 
 }  // namespace platform
