@@ -15,7 +15,7 @@ packages=(
   adwaita-qt6
   at-spi2-core python3-pyatspi python3-gi dbus-daemon
   dunst trayer weston imagemagick openbox xfwm4 xfconf x11-utils
-  clang libclang-rt-dev
+  clang clang-tidy libclang-rt-dev
 )
 
 missing=()

@@ -53,22 +53,29 @@ struct Outcome {
     QString damage;
 };
 
+// How many links there are, as SQLite knows it from the table's last row id: the highest it has
+// given, a quick bound on the count that serves to choose the threads.
+qsizetype linkCount(Database& db) {
+    return platform::db::sqliteCall(QStringLiteral("Cannot read the links"), [&db] {
+        const Query last = db.prepared(
+            QStringLiteral("SELECT max(rowid) FROM %1").arg(Database::quoted(store::table::link)));
+        last->executeStep();
+        return static_cast<qsizetype>(last->getColumn(0).getInt64());
+    });
+}
+
 // Reads the links of the pass (every link, or those of the row ids given) and measures their
 // files, each block of links as soon as it is read, into `blocks`.
 void measure(MainRecordsets& records, const std::optional<std::span<const qint64>>& only,
              platform::System& system, LinkBlocks& blocks) {
-    Recordset& links = records.Data3;
-    if (!only) {
-        // The table as it stands now that no other program can write.
-        links.Requery();
-    }
-    const qsizetype count = only ? static_cast<qsizetype>(only->size()) : links.RecordCount();
+    Database& db = records.Data3.database();
+    const qsizetype count = only ? static_cast<qsizetype>(only->size()) : linkCount(db);
     MeasureFiles looks(system, MeasureFiles::threadsFor(count));
     const auto add = [&looks](LinkBlock& block) { looks.add(block); };
     if (only) {
-        readLinks(links.database(), *only, blocks, add);
+        readLinks(db, *only, blocks, add);
     } else {
-        readEveryLink(links, blocks, add);
+        readEveryLink(db, blocks, add);
     }
     looks.finish();
 }
@@ -98,12 +105,9 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
                 platform::System& system, ChangeKeeper& keeper) {
     Recordset& updates = records.Data4;
     Database& db = records.Data3.database();
-    const Query description =
-        db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                        .arg(Database::quoted(field::Desc), Database::quoted(store::table::link)));
-    const Query refresh =
-        db.prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                        .arg(Database::quoted(store::table::link), Database::quoted(field::dato)));
+    // Prepared at the first change: a pass that finds none needs neither.
+    std::optional<Query> description;
+    std::optional<Query> refresh;
     for (const std::unique_ptr<LinkBlock>& block : blocks) {
         for (qsizetype i = 0; i < block->size(); ++i) {
             const auto link = static_cast<std::size_t>(i);
@@ -119,23 +123,31 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
                 keeper.notLogged(id, block->path(i), *look);
                 continue;
             }
+            if (!description) {
+                description.emplace(db.statement(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(Database::quoted(field::Desc), Database::quoted(store::table::link))));
+                refresh.emplace(db.statement(
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                        .arg(Database::quoted(store::table::link), Database::quoted(field::dato))));
+            }
             QString named;  // the description, where the alert names it
             const bool logged =
                 platform::db::sqliteCall(QStringLiteral("Cannot read a changed link"), [&] {
-                    description->bind(1, id);
-                    if (!description->executeStep()) {
-                        description->reset();
+                    (*description)->bind(1, id);
+                    if (!(*description)->executeStep()) {
+                        (*description)->reset();
                         return false;
                     }
                     // The stored bytes, which the update keeps even where they are no UTF-8.
-                    const SQLite::Column text = description->getColumn(0);
+                    const SQLite::Column text = (*description)->getColumn(0);
                     const QByteArrayView bytes(text.getText(nullptr), text.getBytes());
                     updates.AddNew();
                     updates.setFieldBytes(field::desc, bytes);
                     if (!state.pending.isFull()) {
                         named = QString::fromUtf8(bytes);
                     }
-                    description->reset();
+                    (*description)->reset();
                     return true;
                 });
             if (!logged) {
@@ -151,10 +163,10 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
 
             if (lengthChanged) {
                 platform::db::sqliteCall(QStringLiteral("Cannot refresh a link's length"), [&] {
-                    refresh->bind(1, std::to_string(look->length));
-                    refresh->bind(2, id);
-                    refresh->exec();
-                    refresh->reset();
+                    (*refresh)->bind(1, std::to_string(look->length));
+                    (*refresh)->bind(2, id);
+                    (*refresh)->exec();
+                    (*refresh)->reset();
                 });
             }
             std::optional<store::KeptText> kept = keeper.updateLogged(

@@ -20,7 +20,7 @@ class Recordset;
 namespace watch {
 
 // The main window's record sets, each on its table and standing on its first record. The pass
-// walks the links through Data3, refreshes them by row id and logs through Data4.
+// reads the links in Data3's store and refreshes them by row id itself; it logs through Data4.
 struct MainRecordsets {
     platform::db::Recordset& Data3;  // link
     platform::db::Recordset& Data4;  // updates
@@ -68,8 +68,8 @@ public:
     virtual void updatesAlerted(const UpdatesAlert& alert) { Q_UNUSED(alert); }
 };
 
-// The main window's state that the pass keeps between runs. The links themselves stay in the
-// store, and in Data3's rows as the record set keeps them.
+// The main window's state that the pass keeps between runs: nothing of the links, which each
+// pass reads afresh (row id, path and stored length) and the rest of a changed one as it logs it.
 struct CheckState {
     // 2 once a change has been logged, until an alert has been raised for it.
     int UpdatesFound = 1;

@@ -49,8 +49,6 @@ public:
     // Reads the current record; false when it is no longer in the table, as once another
     // program deleted it.
     bool currentExists();
-    // The current record's row id.
-    qint64 rowId();
 
     QString field(const QString& name);
     // A field as the store keeps it, UTF-8 or not, for a walk that hands the bytes on without

@@ -68,6 +68,7 @@ struct BeepPlayer::SoundLibrary {
 
     ~SoundLibrary() {
         if (context != nullptr) {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): see openOnDemand
             contextDestroy(context);
         }
     }

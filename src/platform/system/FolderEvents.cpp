@@ -135,7 +135,8 @@ void FolderEvents::hold(bool held) {
 void FolderEvents::readEvents() {
 #ifdef Q_OS_LINUX
     // Room for many events at once, aligned as the kernel writes them.
-    alignas(struct inotify_event) static thread_local std::array<char, 64 * 1024> buffer;
+    alignas(struct inotify_event) static thread_local std::array<char, std::size_t{64} * 1024>
+        buffer;
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
         if (got <= 0) {
