@@ -1,11 +1,14 @@
 #include "ui/Windows.h"
 
+#include <memory>
+
 #include "platform/forms/FormRegistry.h"
 #include "ui/WindowNames.h"
 #include "ui/help/AboutWindow.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/links/LinkMenuWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/UnseenUpdates.h"
 #include "ui/settings/ConfigWindow.h"
 #include "ui/settings/MoreOptionsWindow.h"
 #include "ui/viewers/AllLinksWindow.h"
@@ -16,8 +19,11 @@ namespace ui {
 void defineWindows(platform::forms::FormRegistry& forms, platform::db::Database& db,
                    platform::System& system) {
     using platform::forms::FormRegistry;
-    forms.define(windows::main,
-                 [&](FormRegistry& registry) { return new MainWindow(registry, db, system); });
+    // Kept by the main window's definition, so that each load of it finds them.
+    auto unseen = std::make_shared<UnseenUpdates>();
+    forms.define(windows::main, [&db, &system, unseen](FormRegistry& registry) {
+        return new MainWindow(registry, db, system, *unseen);
+    });
     forms.define(windows::config,
                  [&](FormRegistry& registry) { return new ConfigWindow(registry, db, system); });
     forms.define(windows::moreOptions, [&](FormRegistry& registry) {

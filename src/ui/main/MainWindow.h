@@ -15,13 +15,16 @@ class System;
 
 namespace ui {
 
+class UnseenUpdates;
+
 // The main window: the hub of the program. It runs the watch from its timers, animates its
 // status strip, its caption and its "View Updates" button, and opens the other windows.
 class MainWindow : public platform::forms::Form, public watch::MainWindowControl {
     Q_OBJECT
 public:
+    // unseen: the updates not yet seen, which outlive this window's load.
     MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-               platform::System& system);
+               platform::System& system, UnseenUpdates& unseen);
 
     void CheckForUpdates();
     void ExitProgram();
@@ -59,6 +62,7 @@ private:
     void reportStoreFailure(const QString& what, const QString& reason);
 
     platform::System& m_system;
+    UnseenUpdates& m_unseen;
 
     QFrame* Frame1;
     QLabel* Image1;
