@@ -21,6 +21,15 @@ DesktopSystem::DesktopSystem()
             m_requests.viewUpdates();
         }
     });
+    // A logout ends the program as its "Exit" does; before the windows take requests, the event
+    // loop that runs then ends.
+    QObject::connect(&m_endSignals, &EndSignals::received, [this] {
+        if (m_requests.exitProgram) {
+            m_requests.exitProgram();
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
 }
 
 QString DesktopSystem::timeOfDay() {

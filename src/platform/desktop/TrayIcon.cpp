@@ -69,9 +69,13 @@ void TrayIcon::show() {
 }
 
 void TrayIcon::followTheHosts() {
-    // On Wayland there is no X11 tray, and Qt's icon would be a second item beside this one.
+    // On Wayland there is no X11 tray, and Qt's icon would be a second item beside this one; a
+    // screen that is no desktop's has no tray at all.
+    const QString platform = QGuiApplication::platformName();
     const bool x11Tray = m_shown && !m_item.isShown() && (m_looked || !m_item.isOnTheBus()) &&
-                         QGuiApplication::platformName() != QLatin1String("wayland");
+                         platform != QLatin1String("wayland") &&
+                         platform != QLatin1String("offscreen") &&
+                         platform != QLatin1String("minimal");
     if (x11Tray && !m_x11) {
         m_x11 = std::make_unique<QSystemTrayIcon>(icon());
         m_x11->setToolTip(toolTip());
