@@ -77,6 +77,7 @@ private slots:
     void laterStartDuringTheFirstsStartIsAnswered();
     void secondStartOnAStoreAsksTheFirst();
     void onlyTheShowRequestIsAnswered();
+    void laterStartPassesItsActivationToken();
     void senderThatSendsNothingIsLetGo();
     void storesAreToldApartByTheirFile_data();
     void storesAreToldApartByTheirFile();
@@ -156,6 +157,25 @@ void TestDesktop::onlyTheShowRequestIsAnswered() {
     // of them counts.
     testsupport::untilIdle();
     QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QString());
+}
+
+void TestDesktop::laterStartPassesItsActivationToken() {
+    const QString store = m_dir.filePath(QStringLiteral("token.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    // As the desktop's launcher gives it to the program it starts.
+    qputenv("XDG_ACTIVATION_TOKEN", "kwin-4711_TIME123");
+    const OneCopy::Claim claim = OneCopy().claim(store);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    QCOMPARE(claim, OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QStringLiteral("kwin-4711_TIME123"));
+    QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 2);
+    QCOMPARE(asked.back().front().toString(), QString());
 }
 
 void TestDesktop::senderThatSendsNothingIsLetGo() {

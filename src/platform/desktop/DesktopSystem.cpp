@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "platform/Error.h"
+#include "platform/desktop/ActivationToken.h"
 #include "platform/desktop/TextViewer.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/system/FileFacts.h"
@@ -16,11 +17,13 @@ namespace platform {
 DesktopSystem::DesktopSystem()
     : m_dateTimeFormat(QLocale::system()),
       m_notifications(QApplication::applicationName(), QGuiApplication::desktopFileName()) {
-    QObject::connect(&m_notifications, &DesktopNotifications::clicked, [this] {
-        if (m_requests.viewUpdates) {
-            m_requests.viewUpdates();
-        }
-    });
+    QObject::connect(&m_notifications, &DesktopNotifications::clicked,
+                     [this](const QString& activationToken) {
+                         passActivationToken(activationToken);
+                         if (m_requests.viewUpdates) {
+                             m_requests.viewUpdates();
+                         }
+                     });
     // A logout ends the program as its "Exit" does; before the windows take requests, the event
     // loop that runs then ends.
     QObject::connect(&m_endSignals, &EndSignals::received, [this] {
