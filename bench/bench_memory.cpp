@@ -194,18 +194,8 @@ int main(int argc, char* argv[]) {
     // The pass's rows, and the All Link's one beside them, at ten times as many links.
     const int links = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10 * count;
     QTemporaryDir dir;
-    if (!bench::roomForFiles(dir.path(), links)) {
-        bench::printSkipped(QStringLiteral("memory, %1 links").arg(links),
-                            QStringLiteral("the disk has no room for %1 files").arg(links));
-        return 0;
-    }
-    const QString passStore = bench::makeLinkedStore(dir.path(), links, QStringLiteral("0"));
     const QString reloadStore = dir.filePath(QStringLiteral("updates.mdb"));
     bench::makeStoreWithUpdates(reloadStore, count);
-    const auto allChanged = [&] {
-        SQLite::Database db(passStore.toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
-    };
 
     bench::Samples minimal;
     const bench::Turns reload = addedMemory(QStringLiteral("reload"), reloadStore, {}, minimal);
@@ -213,20 +203,33 @@ int main(int argc, char* argv[]) {
         addedMemory(QStringLiteral("bare-reload"), reloadStore, {}, minimal);
     bench::printRow(QStringLiteral("peak memory added, reload of %1 updates").arg(count),
                     reload.ours, bareReload.ours, QStringLiteral("MiB"), 1.5);
-    const bench::Turns pass = addedMemory(QStringLiteral("pass"), passStore, allChanged, minimal);
-    const bench::Turns barePass =
-        addedMemory(QStringLiteral("bare-pass"), passStore, allChanged, minimal);
-    bench::printRow(QStringLiteral("peak memory added, pass logging %1 changes").arg(links),
-                    pass.ours, barePass.ours, QStringLiteral("MiB"), 1.2);
-    const bench::Turns rest = addedMemory(QStringLiteral("rest"), passStore, {}, minimal);
-    const bench::Turns bareRest = addedMemory(QStringLiteral("bare-rest"), passStore, {}, minimal);
-    bench::printRow(QStringLiteral("memory at rest with %1 links").arg(links), rest.ours,
-                    bareRest.ours, QStringLiteral("MiB"), 1.2);
-    const bench::Turns allLinks = addedMemory(QStringLiteral("all-links"), passStore, {}, minimal);
-    const bench::Turns bareAllLinks =
-        addedMemory(QStringLiteral("bare-all-links"), passStore, {}, minimal);
-    bench::printRow(QStringLiteral("memory with All Link's open, %1 links").arg(links),
-                    allLinks.ours, bareAllLinks.ours, QStringLiteral("MiB"), 1.2);
+    if (bench::roomForFiles(dir.path(), links)) {
+        const QString passStore = bench::makeLinkedStore(dir.path(), links, QStringLiteral("0"));
+        const auto allChanged = [&] {
+            SQLite::Database db(passStore.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
+        };
+        const bench::Turns pass =
+            addedMemory(QStringLiteral("pass"), passStore, allChanged, minimal);
+        const bench::Turns barePass =
+            addedMemory(QStringLiteral("bare-pass"), passStore, allChanged, minimal);
+        bench::printRow(QStringLiteral("peak memory added, pass logging %1 changes").arg(links),
+                        pass.ours, barePass.ours, QStringLiteral("MiB"), 1.2);
+        const bench::Turns rest = addedMemory(QStringLiteral("rest"), passStore, {}, minimal);
+        const bench::Turns bareRest =
+            addedMemory(QStringLiteral("bare-rest"), passStore, {}, minimal);
+        bench::printRow(QStringLiteral("memory at rest with %1 links").arg(links), rest.ours,
+                        bareRest.ours, QStringLiteral("MiB"), 1.2);
+        const bench::Turns allLinks =
+            addedMemory(QStringLiteral("all-links"), passStore, {}, minimal);
+        const bench::Turns bareAllLinks =
+            addedMemory(QStringLiteral("bare-all-links"), passStore, {}, minimal);
+        bench::printRow(QStringLiteral("memory with All Link's open, %1 links").arg(links),
+                        allLinks.ours, bareAllLinks.ours, QStringLiteral("MiB"), 1.2);
+    } else {
+        bench::printSkipped(QStringLiteral("memory, %1 links").arg(links),
+                            QStringLiteral("the disk has no room for %1 files").arg(links));
+    }
     bench::printNote(QStringLiteral("peak memory, minimal Qt program alone"),
                      QStringLiteral("%1 MiB").arg(bench::withSpread(minimal)),
                      QStringLiteral("reference"), true);
