@@ -17,6 +17,7 @@
 #include "platform/desktop/OneCopy.h"
 #include "platform/desktop/TrayIcon.h"
 #include "platform/system/Autostart.h"
+#include "support/EventLoop.h"
 
 using platform::OneCopy;
 
@@ -151,8 +152,9 @@ void TestDesktop::onlyTheShowRequestIsAnswered() {
     QVERIFY(platform::sendRequest(socket, QByteArray(300, 'x'), 1000));
     QVERIFY(platform::sendRequest(socket, "show", 1000));
     QTRY_COMPARE(asked.count(), 1);
-    // The others were read by now or a moment later, and none of them counts.
-    QTest::qWait(100);
+    // The others were sent before it: they are read once the event loop has gone idle, and none
+    // of them counts.
+    testsupport::untilIdle();
     QCOMPARE(asked.count(), 1);
 }
 
@@ -412,7 +414,7 @@ void TestDesktop::notificationsWithoutAServiceSaySoOnce() {
     notifications.notify(QStringLiteral("New Updates"), QStringLiteral("1 update logged:\nL"));
     // Said once: a second warning would fail the test as unexpected.
     notifications.notify(QStringLiteral("New Updates"), QStringLiteral("1 update logged:\nL"));
-    QTest::qWait(50);
+    testsupport::untilIdle();
     QCOMPARE(clicked.count(), 0);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OffGuiThread.h"
 #include "platform/forms/OptionButton.h"
+#include "support/EventLoop.h"
 #include "support/FakeSystem.h"
 #include "support/ListEntries.h"
 #include "support/QueuedInput.h"
@@ -657,6 +658,8 @@ void TestForms::quickTimerTicksAfterEachHandlerOfItsWindow() {
     form.Timer1.setInterval(1);
     QVERIFY(form.Timer1.isTicking());
     QTRY_COMPARE(form.ticks, 1);
+    // Each wait for no tick spans many of the timer's 1 ms intervals: a tick that something
+    // woke would come in the first of them.
     QTest::qWait(50);
     QCOMPARE(form.ticks, 1);  // nothing has changed, so nothing wakes it
 
@@ -707,7 +710,7 @@ void TestForms::tickWhileAHandlerRepaintsComesOnceAfterIt() {
     const int afterHandler = form.ticks;
     if (interval == Timer::kAsSoonAsPossibleMs) {
         QTRY_COMPARE(form.ticks, afterHandler + 1);
-        QTest::qWait(30);
+        QTest::qWait(30);  // many intervals, in the first of which a second tick would come
         QCOMPARE(form.ticks, afterHandler + 1);
         return;
     }
@@ -746,7 +749,7 @@ void TestForms::inputWhileAHandlerRepaintsWaitsForItsEnd() {
     });
     QVERIFY(pressedInside.isEmpty());
     QTRY_COMPARE(log, QStringList{"Command3"});
-    QTest::qWait(50);
+    testsupport::untilIdle();
     QCOMPARE(log, QStringList{"Command3"});  // once, not again
 }
 
@@ -900,7 +903,7 @@ void TestForms::nothingActsWhileAHandlerWaits() {
         if (repaint) {
             return;  // the handler looks in its own time
         }
-        QTest::qWait(250);  // a press through the bus comes a moment later
+        QVERIFY(testsupport::pressesTaken(form));
         seenWhileWaiting = log;
         loadedWhileWaiting = window && windows.registry.loaded(QStringLiteral("asking")) == form;
         flushDeletes();
@@ -921,7 +924,7 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     QVERIFY(window);
 
     QTRY_COMPARE(windows.registry.isLoaded(QStringLiteral("asking")), !windowLeft);
-    QTest::qWait(50);
+    testsupport::untilIdle();
     flushDeletes();
     QCOMPARE(log, logAfter);
     if (windowLeft) {
@@ -946,7 +949,9 @@ void TestForms::pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce() {
     // With no handler to wait for, a press through the bus during a nested event loop is taken.
     testsupport::readerPresses(form.buttons[0]);
     QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    // The loop ends once the press's click has been sent and whatever it set off has run.
+    connect(form.buttons[0], &QPushButton::clicked, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     platform::forms::HandlerScope::execNestedLoop(loop);
     QCOMPARE(log, QStringList{"Command1"});
 }
@@ -966,7 +971,7 @@ void TestForms::stepOffGuiThreadHoldsTicksBackOutsideAnyHandler() {
     // The tick owed comes afterwards, once.
     const int after = form.ticks;
     QTRY_COMPARE(form.ticks, after + 1);
-    QTest::qWait(30);
+    QTest::qWait(30);  // many intervals, in the first of which a second tick would come
     QCOMPARE(form.ticks, after + 1);
 }
 

@@ -438,6 +438,8 @@ def run(program, table):
     try:
         crashes.prepare()
         for mode, name in (("DELETE", "rollback journal"), ("WAL", "WAL")):
+            if not table.may_run(name + ": "):
+                continue  # the part of the other journal mode
             counts = crashes.calibrate(mode)
             print("   a pass of %d changes with a %s: %s" % (LINKS, name, ", ".join(
                 "%d %s calls" % (v, k) for k, v in counts.items())), flush=True)

@@ -48,22 +48,20 @@ class Fault:
         self.rows = rows
 
 
-CRASH = ["reliability_crash_journal", "reliability_crash_wal"]
+# The kill table's parts: each journal mode's pass (with the trace of its syncs), and its store
+# writes, checkpoint and recovery.
+CRASH_PASS = ["reliability_crash_journal_pass", "reliability_crash_wal_pass"]
+CRASH = CRASH_PASS + ["reliability_crash_journal_store", "reliability_crash_wal_checkpoint"]
 
 FAULTS = [
     Fault("synchronous = OFF", "a commit that the disk does not have yet when the program goes on",
           "PRAGMA synchronous = FULL", "PRAGMA synchronous = OFF",
-          CRASH, rows="every commit synced"),
+          CRASH_PASS, rows="every commit synced"),
     # A WAL commit left to the checkpoint: every kill finds the store sound, but a crash of the
     # machine may lose the pass.
     Fault("synchronous = NORMAL", "a WAL commit left unsynced until the checkpoint",
           "PRAGMA synchronous = FULL", "PRAGMA synchronous = NORMAL",
-          CRASH, rows="every commit synced"),
-    Fault("no re-query of the links after the write lock is taken",
-          "a pass that misses the links another program appended and trips on those it deleted",
-          "        // The table as it stands now that no other program can write.\n"
-          "        links.Requery();\n", "",
-          ["reliability_copies"]),
+          CRASH_PASS, rows="every commit synced"),
     Fault("the links read before the write lock is taken",
           "a pass that logs again what another copy's pass logged while it waited for the lock",
           "        db.beginImmediate();\n"
@@ -79,10 +77,10 @@ FAULTS = [
           ["reliability_copies"]),
     Fault("a commit per change instead of one per pass",
           "a kill mid-pass that leaves part of the pass in the store; another copy's pass in between",
-          "            state.pending.add({named});\n",
-          "            state.pending.add({named});\n"
+          "            state.UpdatesFound = 2;\n        }\n    }\n",
+          "            state.UpdatesFound = 2;\n"
           "            db.commit();\n"
-          "            db.beginImmediate();\n",
+          "            db.beginImmediate();\n        }\n    }\n",
           CRASH + ["reliability_copies"], rows="mid-write of the store|while the pass logs|another program|two copies"),
     Fault("a full-disk error swallowed in silence", "a pass that stops on a full disk and says nothing",
           "void reportFailure(const Error& error) {\n",

@@ -13,6 +13,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
+#include "support/EventLoop.h"
 #include "support/FakeSystem.h"
 #include "support/ProgramFixture.h"
 #include "support/QueuedInput.h"
@@ -526,7 +527,7 @@ void TestMainWindow::clickDuringAPassIsHandledOnceAfterIt() {
     // Then each click is handled once.
     QTRY_VERIFY(main->isWindowMinimised());
     QCOMPARE(passes, 2);
-    QTest::qWait(100);
+    testsupport::untilIdle();
     QCOMPARE(passes, 2);
 }
 
