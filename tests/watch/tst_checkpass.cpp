@@ -49,7 +49,7 @@ private:
 void rewrite(const QString& path, qint64 length) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(static_cast<qsizetype>(length), 'y'));
+    file.write(QByteArray(length, 'y'));
 }
 
 // When another program's commit reaches the store, as seen from a pass.
