@@ -164,6 +164,7 @@ void TestMoreOptionsWindow::leavesForTheSettingsAsTheyWereChosen_data() {
     QTest::newRow("Back") << "Back" << QStringList{};
     QTest::newRow("close box") << "close box" << QStringList{};
     QTest::newRow("Enter") << "Enter" << QStringList{};
+    QTest::newRow("Escape") << "Escape" << QStringList{};
     QTest::newRow("Enter on Save")
         << "Enter on Save"
         << QStringList{"keep-changes=on", "kept-text-limit=9", "poll-seconds=60", "same-length=off",
@@ -189,6 +190,8 @@ void TestMoreOptionsWindow::leavesForTheSettingsAsTheyWereChosen() {
         program.button(QStringLiteral("back"))->click();
     } else if (way == QLatin1String("close box")) {
         more->close();
+    } else if (way == QLatin1String("Escape")) {
+        QTest::keyClick(more, Qt::Key_Escape);
     } else {
         if (way == QLatin1String("Enter on Save")) {
             program.button(QStringLiteral("save"))->setFocus();

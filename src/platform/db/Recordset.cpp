@@ -170,6 +170,14 @@ bool Recordset::currentExists() {
     return current(std::nullopt);
 }
 
+qint64 Recordset::rowId() {
+    requireOpen();
+    if (!hasCurrent()) {
+        noCurrentRecord();
+    }
+    return m_rows.key(m_position);
+}
+
 QString Recordset::field(const QString& name) {
     requireOpen();
     const std::size_t place = fieldPlace(name);

@@ -33,6 +33,7 @@ public:
     void close();
 
     qsizetype count() { return static_cast<qsizetype>(keys().size()); }
+    qint64 key(qsizetype position) { return keys()[static_cast<std::size_t>(position)]; }
     bool isEmpty() const;
     // Takes the table's keys as they stand now; the fields read stay while nothing changed.
     void requery();

@@ -22,6 +22,7 @@
 #include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
 #include "ui/main/DesktopRequestHandlers.h"
+#include "ui/viewers/KeptTextView.h"
 
 namespace ui {
 
@@ -74,6 +75,13 @@ QString updatesNotice(const watch::UpdatesAlert& alert) {
                                  : QStringLiteral("%1 updates logged:").arg(count)};
     for (const watch::UpdatesAlert::Update& update : alert.first) {
         QString line = update.description.simplified();
+        // What it added, where updates keep their text.
+        if (update.kept) {
+            const QString added = KeptTextView::firstLineOf(*update.kept);
+            if (!added.isEmpty()) {
+                line += QStringLiteral(": ") + added;
+            }
+        }
         if (line.size() > kLongest) {
             line = line.left(kLongest - 1) + QChar(0x2026);
         }
