@@ -116,6 +116,7 @@ void TestDesktop::laterStartDuringTheFirstsStartIsAnswered() {
     // A later start while the first still starts: it holds the store but does not listen yet.
     std::future<OneCopy::Claim> later =
         std::async(std::launch::async, [store] { return OneCopy().claim(store); });
+    // Six of the later start's tries, 50 ms apart: one that did not wait would end at its first.
     QTest::qWait(300);
     QCOMPARE(later.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     QVERIFY2(first.listen(), qPrintable(first.problem()));
