@@ -23,6 +23,7 @@
 #include "ui/WindowNames.h"
 #include "ui/main/DesktopRequestHandlers.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/UnseenUpdates.h"
 #include "watch/SettleTimes.h"
 #include "watch/WatchStatus.h"
 
@@ -58,7 +59,7 @@ private:
 struct Program {
     explicit Program(bool withOtherWindows = false) {
         windows.define(ui::windows::main, [this](FormRegistry& r) {
-            return new MainWindow(r, store.db(), system, watchStatus);
+            return new MainWindow(r, store.db(), system, unseen, watchStatus);
         });
         if (withOtherWindows) {
             for (const QString& name :
@@ -83,6 +84,7 @@ struct Program {
 
     StoreFixture store;
     testsupport::FakeSystem system;
+    ui::UnseenUpdates unseen;
     watch::WatchStatus watchStatus;
     FormRegistry windows{ui::windows::main};
     bool mainShownAtProbeLoad = true;
@@ -140,6 +142,7 @@ private slots:
     void clickDuringAPassIsHandledOnceAfterIt();
     void alertReachesTheDesktop_data();
     void alertReachesTheDesktop();
+    void notificationCountsTheUpdatesNotYetSeen();
     void attentionOnlyWhileNoWindowIsActive();
     void trayFollowsTheFlag();
     void blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore();
@@ -595,6 +598,46 @@ void TestMainWindow::alertReachesTheDesktop() {
     // A pass that logs nothing tells the desktop nothing.
     program.button(QStringLiteral("Command4"))->click();
     QCOMPARE(program.system.notifications.size(), 1);
+}
+
+void TestMainWindow::notificationCountsTheUpdatesNotYetSeen() {
+    Program program(true);
+    program.store.setOption(QStringLiteral("pou"), QStringLiteral("2"));
+    program.store.setOption(QStringLiteral("bou"), QStringLiteral("2"));
+    const QString news = program.store.makeFile(QStringLiteral("news.txt"), 2);
+    const QString rules = program.store.makeFile(QStringLiteral("rules.txt"), 2);
+    program.store.addLink(QStringLiteral("News"), news, QStringLiteral("0"));
+    program.store.addLink(QStringLiteral("Rules"), rules, QStringLiteral("0"));
+    program.start();
+    const auto lastBody = [&program] { return program.system.notifications.back().body; };
+    const auto pass = [&program] { program.button(QStringLiteral("Command4"))->click(); };
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("2 updates logged:\nNews\nRules"));
+
+    // Not seen yet: the next pass's update is counted with them, also after the main window was
+    // unloaded and loaded afresh.
+    program.button(QStringLiteral("Command3"))->click();  // "Links Menu"
+    program.windows.BackToMain(program.windows.loaded(ui::windows::linkMenu));
+    program.store.makeFile(QStringLiteral("news.txt"), 5);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("3 updates logged:\nNews\nRules\nNews"));
+    program.store.makeFile(QStringLiteral("rules.txt"), 9);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("4 updates logged:\nNews\nRules\nNews\nand 1 more"));
+
+    // Seen through "View Updates": the count starts again.
+    program.button(QStringLiteral("Command2"))->click();
+    program.windows.BackToMain(program.windows.loaded(ui::windows::updates));
+    program.store.makeFile(QStringLiteral("news.txt"), 7);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("1 update logged:\nNews"));
+
+    // Seen as another program sets the flag back, which the blink reads.
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '1'"));
+    program.tick(QStringLiteral("Timer4"));
+    program.store.makeFile(QStringLiteral("rules.txt"), 4);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("1 update logged:\nRules"));
 }
 
 void TestMainWindow::attentionOnlyWhileNoWindowIsActive() {

@@ -41,6 +41,9 @@ void DesktopNotifications::hookUp() {
     }
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                 SLOT(onActionInvoked(uint, QString)));
+    // Sent just before ActionInvoked by a service that can hand the click's focus on.
+    bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                SLOT(onActivationToken(uint, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                 SLOT(onClosed(uint, uint)));
     auto* capabilities =
@@ -96,7 +99,13 @@ void DesktopNotifications::onShown(QDBusPendingCallWatcher* call, uint& shown) {
 
 void DesktopNotifications::onActionInvoked(uint id, const QString& action) {
     if (id == m_shown && m_shown != 0 && action == kDefaultAction) {
-        emit clicked();
+        emit clicked(std::exchange(m_activationToken, {}));
+    }
+}
+
+void DesktopNotifications::onActivationToken(uint id, const QString& token) {
+    if (id == m_shown && m_shown != 0) {
+        m_activationToken = token;
     }
 }
 

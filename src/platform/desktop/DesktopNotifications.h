@@ -9,7 +9,8 @@ class QDBusPendingCallWatcher;
 namespace platform {
 
 // The desktop's notifications, from the freedesktop service on the session bus. Each one
-// replaces the one shown before it; a click on it sends clicked(). With no service on the bus,
+// replaces the one shown before it; a click on it sends clicked(), with the activation token the
+// service gave for the click, if any. With no service on the bus,
 // nothing is shown and standard error says so once.
 class DesktopNotifications : public QObject {
     Q_OBJECT
@@ -22,10 +23,11 @@ public:
     void notifyProblem(const QString& summary, const QString& body);
 
 signals:
-    void clicked();
+    void clicked(const QString& activationToken);
 
 private slots:
     void onActionInvoked(uint id, const QString& action);
+    void onActivationToken(uint id, const QString& token);
     void onClosed(uint id, uint reason);
 
 private:
@@ -47,6 +49,7 @@ private:
     // ampersands must be escaped. Assumed until it answers, as the common services do.
     bool m_bodyMarkup = true;
     bool m_toldUnreachable = false;
+    QString m_activationToken;
     bool m_hookedUp = false;
 };
 

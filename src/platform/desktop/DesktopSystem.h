@@ -4,6 +4,7 @@
 
 #include "platform/desktop/BeepPlayer.h"
 #include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/EndSignals.h"
 #include "platform/desktop/TrayIcon.h"
 #include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
@@ -39,6 +40,7 @@ private:
     DesktopNotifications m_notifications;
     DesktopRequests m_requests;
     std::unique_ptr<TrayIcon> m_tray;
+    EndSignals m_endSignals;
 };
 
 }  // namespace platform

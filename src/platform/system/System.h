@@ -28,6 +28,7 @@ constexpr int kWindowStyleNormalFocus = 1;
 struct DesktopRequests {
     std::function<void()> showCurrentWindow;
     std::function<void()> viewUpdates;
+    std::function<void()> updateNow;
     std::function<void()> moreOptions;
     std::function<void()> exitProgram;
 };

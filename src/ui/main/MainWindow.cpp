@@ -25,6 +25,7 @@
 #include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
 #include "ui/main/DesktopRequestHandlers.h"
+#include "ui/main/UnseenUpdates.h"
 #include "ui/viewers/KeptTextView.h"
 #include "watch/WatchBetweenPasses.h"
 #include "watch/WatchStatus.h"
@@ -122,9 +123,11 @@ constexpr int kBlinkMs = 250;
 }  // namespace
 
 MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-                       platform::System& system, watch::WatchStatus& watchStatus)
+                       platform::System& system, UnseenUpdates& unseen,
+                       watch::WatchStatus& watchStatus)
     : Form(registry, windows::main, system),
       m_system(system),
+      m_unseen(unseen),
       m_watchStatus(watchStatus),
       Timer1(addTimer(QStringLiteral("Timer1"))),
       Timer2(addTimer(QStringLiteral("Timer2"))),
@@ -332,7 +335,8 @@ void MainWindow::storeIsDamaged(const QString& reason) {
 }
 
 void MainWindow::updatesAlerted(const watch::UpdatesAlert& alert) {
-    m_system.notify(QStringLiteral("New Updates"), updatesNotice(alert));
+    // The body counts every update not yet seen, not those of this pass alone.
+    m_system.notify(QStringLiteral("New Updates"), updatesNotice(m_unseen.add(alert)));
     if (QApplication::activeWindow() == nullptr) {
         if (platform::forms::Form* current = currentWindow(registry())) {
             m_system.requestAttention(*current);
@@ -377,6 +381,7 @@ void MainWindow::Command2_Click() {
         return;
     }
     Command2->setAccessibleDescription(QString());
+    m_unseen.seen();
     openWindow(windows::updates, false);
 }
 
@@ -431,6 +436,10 @@ void MainWindow::Timer4_Timer() {
                 return store::numericValue(Data6.field(store::field::ny));
             })) {
             UpdatesWaiting = *flag == 2;
+            // Seen here or by another program that set the flag back.
+            if (!UpdatesWaiting) {
+                m_unseen.seen();
+            }
         }
     } catch (const platform::Error&) {
         // Without the flag there is nothing to blink; the store's trouble shows elsewhere.

@@ -26,6 +26,8 @@ class WatchStatus;
 
 namespace ui {
 
+class UnseenUpdates;
+
 // The main window: the hub of the program. It runs the watch from its timers, animates its
 // status strip, its caption and its "View Updates" button, and opens the other windows. With the
 // option "Notice changes at once" on, it watches the linked files' folders while it is loaded,
@@ -33,8 +35,9 @@ namespace ui {
 class MainWindow : public platform::forms::Form, public watch::MainWindowControl {
     Q_OBJECT
 public:
+    // unseen: the updates not yet seen, which outlive this window's load.
     MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-               platform::System& system, watch::WatchStatus& watchStatus);
+               platform::System& system, UnseenUpdates& unseen, watch::WatchStatus& watchStatus);
     ~MainWindow() override;
 
     void CheckForUpdates();
@@ -82,6 +85,7 @@ private:
     void tellMissing(const QList<watch::LinkHealth::Link>& named, qsizetype more);
 
     platform::System& m_system;
+    UnseenUpdates& m_unseen;
     watch::WatchStatus& m_watchStatus;
     std::unique_ptr<watch::WatchBetweenPasses> m_watch;
     QMetaObject::Connection m_watchOptions;
