@@ -1,13 +1,17 @@
 // The check pass against bare programs in plain C and SQLite that do the work it cannot avoid:
-// when nothing changed, read the links and look at each file, on one thread and on as many
-// threads as the machine has cores; when every file changed, also log each change with the
-// file's date and refresh its length, in one transaction with synchronous FULL.
+// when nothing changed, take the store's write lock, read the links and look at each file, on
+// one thread and on as many threads as the machine has cores; when every file changed, also log
+// each change with the file's date and refresh its length, in one transaction with synchronous
+// FULL.
 //
-// Passes are timed one at a time, each after a pause as between passes in use. The first pass
-// after a start runs in a process of its own, as does its baseline: the connection, the threads
-// and the memory are all new; its wall time is held against the quicker of the bare loops on one
-// thread and on one a core at that size, its processor time against the one-thread loop. Every
-// row gives the processor time of every thread beside the wall time.
+// Passes are timed one at a time, each after a pause, as they come in use. A pass soon after
+// another, as "Update Now" pressed again gives, finds the threads of Qt's pool that the last one
+// used still waiting. The first pass after a start runs in a process of its own, as does its
+// baseline: the connection, the threads and the memory are all new, and each thread must start,
+// as it must for every scheduled pass minutes after the last. Its wall time is held against the
+// quicker of the bare loops on one thread and on one a core at that size, its processor time
+// against the one-thread loop. Every row gives the processor time of every thread beside the
+// wall time.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -55,11 +59,18 @@ void printProcessorRow(const QString& name, const bench::CostTurns& turns) {
 bench::Cost firstPass(const QString& storePath, const QString& who) {
     if (who == QLatin1String("ours")) {
         bench::PassFixture watch(storePath);  // as the main window's load leaves it
+        // What the load left for the event loop (the desktop bus reached, say) has run by the
+        // time the first pass comes, a second later.
+        QCoreApplication::processEvents();
         return bench::costOf([&] { watch.pass(); });
     }
     bench::BarePass bare(storePath);
     if (who == QLatin1String("bare1")) {
         return bench::costOf([&] { bare.unchangedOnOneThread(); });
+    }
+    if (who == QLatin1String("bare1-unlocked")) {
+        return bench::costOf(
+            [&] { bare.unchangedOnOneThread(bench::BarePass::WriteLock::NotHeld); });
     }
     if (who == QLatin1String("bare1-off")) {
         // The same loop on a thread of Qt's pool, the main thread waiting in an event loop.
@@ -111,6 +122,21 @@ void printThreadsFloor(int count, int runs, const First& first) {
     }
 }
 
+// What the write lock that the pass holds for its whole look costs the bare loop, which the
+// goals are held against with it.
+template <typename First>
+void printWriteLockFloor(int count, int runs, const First& first) {
+    const bench::CostTurns lock = bench::costByTurns(runs, first("bare1"), first("bare1-unlocked"));
+    bench::printNote(
+        QStringLiteral("floor: first pass after a start, N = %1, bare on 1 thread with "
+                       "the write lock / without")
+            .arg(count),
+        QStringLiteral("wall %1x, processor %2x")
+            .arg(lock.wall.ours.median() / lock.wall.baseline.median(), 0, 'f', 2)
+            .arg(lock.processor.ours.median() / lock.processor.baseline.median(), 0, 'f', 2),
+        QString(), true);
+}
+
 void measure(int count, int runs) {
     QTemporaryDir dir;
     if (!bench::roomForFiles(dir.path(), count)) {
@@ -134,13 +160,17 @@ void measure(int count, int runs) {
             runs, steadyPass, [&] { return bench::costOf([&] { bare.unchangedOnOneThread(); }); },
             pause);
         printAgainstOneThread(
-            QStringLiteral("pass, nothing changed, N = %1 / bare, 1 thread").arg(count),
+            QStringLiteral("pass soon after another, nothing changed, N = %1 / bare, 1 thread")
+                .arg(count),
             againstOne);
         printProcessorRow(
-            QStringLiteral("processor, nothing changed, N = %1 / bare, 1 thread").arg(count),
+            QStringLiteral("processor, pass soon after another, N = %1 / bare, 1 thread")
+                .arg(count),
             againstOne);
         bench::printRow(
-            QStringLiteral("pass, nothing changed, N = %1 / %2").arg(count).arg(onThreads),
+            QStringLiteral("pass soon after another, nothing changed, N = %1 / %2")
+                .arg(count)
+                .arg(onThreads),
             bench::costByTurns(
                 runs, steadyPass,
                 [&] { return bench::costOf([&] { bare.unchangedOnThreads(cores()); }); }, pause),
@@ -153,8 +183,10 @@ void measure(int count, int runs) {
                 bare.markAllChanged();
                 pause();
             });
-        bench::printRow(QStringLiteral("pass, every file changed, N = %1 / bare C").arg(count),
-                        changed, 1.3);
+        bench::printRow(
+            QStringLiteral("pass soon after another, every file changed, N = %1 / bare C")
+                .arg(count),
+            changed, 1.3);
         printProcessorRow(
             QStringLiteral("processor, every file changed, N = %1 / bare C").arg(count), changed);
     }
@@ -182,6 +214,7 @@ void measure(int count, int runs) {
                         .arg(count)
                         .arg(onThreads),
                     firstAgainstMany, 1.1);
+    printWriteLockFloor(count, runs, first);
     if (count <= 10000) {
         printThreadsFloor(count, runs, first);
     }

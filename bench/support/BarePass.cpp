@@ -38,28 +38,37 @@ BarePass::BarePass(const QString& storePath) {
 }
 
 BarePass::~BarePass() {
-    for (sqlite3_stmt* statement : {m_links, m_log, m_refresh}) {
+    for (sqlite3_stmt* statement : {m_links, m_linksWithDescriptions, m_log, m_refresh}) {
         sqlite3_finalize(statement);
     }
     sqlite3_close(m_db);
 }
 
-long long BarePass::unchangedOnOneThread() {
-    prepareLinks();
+long long BarePass::unchangedOnOneThread(WriteLock lock) {
+    if (m_links == nullptr) {
+        m_links = prepare("SELECT rowid, path, dato FROM link");
+    }
+    if (lock == WriteLock::Held) {
+        exec("BEGIN IMMEDIATE");
+    }
     long long changed = 0;
     struct stat facts {};
     while (sqlite3_step(m_links) == SQLITE_ROW) {
-        const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(m_links, 2));
-        if (::stat(path, &facts) == 0 && facts.st_size != sqlite3_column_int64(m_links, 3)) {
+        const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(m_links, 1));
+        if (::stat(path, &facts) == 0 && facts.st_size != sqlite3_column_int64(m_links, 2)) {
             ++changed;
         }
     }
     sqlite3_reset(m_links);
+    if (lock == WriteLock::Held) {
+        exec("COMMIT");
+    }
     return changed;
 }
 
 long long BarePass::unchangedOnThreads(int threads) {
-    readLinks();
+    exec("BEGIN IMMEDIATE");
+    readLinks(false);
     std::atomic<long long> changed{0};
     const auto share = [&](std::size_t from, std::size_t to) {
         long long mine = 0;
@@ -80,6 +89,7 @@ long long BarePass::unchangedOnThreads(int threads) {
         }
         share(0, count / n);
     }
+    exec("COMMIT");
     return changed;
 }
 
@@ -93,7 +103,7 @@ void BarePass::everyFileChanged() {
         m_refresh = prepare("UPDATE link SET dato = ? WHERE rowid = ?");
     }
     exec("BEGIN IMMEDIATE");
-    readLinks();
+    readLinks(true);
     struct stat facts {};
     char length[24];
     char date[64];
@@ -134,27 +144,27 @@ void BarePass::step(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
 }
 
-void BarePass::prepareLinks() {
-    if (m_links == nullptr) {
-        m_links = prepare("SELECT rowid, \"Desc\", path, dato FROM link");
+void BarePass::readLinks(bool withDescriptions) {
+    sqlite3_stmt*& links = withDescriptions ? m_linksWithDescriptions : m_links;
+    if (links == nullptr) {
+        links = prepare(withDescriptions ? "SELECT rowid, path, dato, \"Desc\" FROM link"
+                                         : "SELECT rowid, path, dato FROM link");
     }
-}
-
-void BarePass::readLinks() {
-    prepareLinks();
     m_keys.clear();
     m_descriptions.clear();
     m_paths.clear();
     m_storedLengths.clear();
     m_lengths.clear();
-    while (sqlite3_step(m_links) == SQLITE_ROW) {
-        m_keys.push_back(sqlite3_column_int64(m_links, 0));
-        m_descriptions.push_back(text(m_links, 1));
-        m_paths.push_back(text(m_links, 2));
-        m_storedLengths.push_back(text(m_links, 3));
+    while (sqlite3_step(links) == SQLITE_ROW) {
+        m_keys.push_back(sqlite3_column_int64(links, 0));
+        m_paths.push_back(text(links, 1));
+        m_storedLengths.push_back(text(links, 2));
         m_lengths.push_back(std::atoll(m_storedLengths.back().c_str()));
+        if (withDescriptions) {
+            m_descriptions.push_back(text(links, 3));
+        }
     }
-    sqlite3_reset(m_links);
+    sqlite3_reset(links);
 }
 
 }  // namespace bench

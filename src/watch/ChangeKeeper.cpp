@@ -6,7 +6,6 @@
 
 #include "platform/Error.h"
 #include "platform/db/Database.h"
-#include "store/MoreOptions.h"
 #include "watch/KeptChange.h"
 
 namespace watch {
@@ -36,8 +35,13 @@ bool isRefusal(const Error& error) {
 
 }  // namespace
 
-ChangeKeeper::ChangeKeeper(platform::db::Database& db, bool wholePass) : m_db(db) {
-    const store::MoreOptionValues options = store::readMoreOptions(db);
+bool ChangeKeeper::keepsAnything(const store::MoreOptionValues& options) {
+    return options.isOn(store::option::keepChanges) || options.isOn(store::option::sameLength);
+}
+
+ChangeKeeper::ChangeKeeper(platform::db::Database& db, bool wholePass,
+                           const store::MoreOptionValues& options)
+    : m_db(db) {
     m_keepText = options.isOn(store::option::keepChanges);
     m_sameLength = options.isOn(store::option::sameLength);
     m_limitBytes = options.value(store::option::keptTextLimit) * kMiB;

@@ -9,6 +9,7 @@
 #include "platform/system/FileFacts.h"
 #include "store/KeptText.h"
 #include "store/LinkLooks.h"
+#include "store/MoreOptions.h"
 
 namespace platform::db {
 class Database;
@@ -28,9 +29,14 @@ namespace watch {
 // itself (a full disk, a damaged file) goes to the pass.
 class ChangeKeeper {
 public:
-    // Reads the options and what the last pass saw of the files, and makes the tables good.
-    // A pass over some links only leaves the sweeps of what lost its row to a whole pass.
-    ChangeKeeper(platform::db::Database& db, bool wholePass);
+    // With the options as read from the store: reads what the last pass saw of the files, and
+    // makes the tables good. A pass over some links only leaves the sweeps of what lost its row
+    // to a whole pass.
+    ChangeKeeper(platform::db::Database& db, bool wholePass,
+                 const store::MoreOptionValues& options);
+
+    // Whether the options ask for anything to be kept, and so for writes in every pass.
+    static bool keepsAnything(const store::MoreOptionValues& options);
 
     bool isKeepingText() const { return m_keepText; }
 

@@ -5,8 +5,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/system/System.h"
+#include "store/MoreOptions.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
 #include "watch/ChangeKeeper.h"
@@ -64,20 +67,21 @@ qsizetype linkCount(Database& db) {
     });
 }
 
-// Reads the links of the pass (every link, or those of the row ids given) and measures their
-// files, each block of links as soon as it is read, into `blocks`.
-void measure(MainRecordsets& records, const std::optional<std::span<const qint64>>& only,
-             platform::System& system, LinkBlocks& blocks) {
-    Database& db = records.Data3.database();
-    const qsizetype count = only ? static_cast<qsizetype>(only->size()) : linkCount(db);
-    MeasureFiles looks(system, MeasureFiles::threadsFor(count));
-    const auto add = [&looks](LinkBlock& block) { looks.add(block); };
-    if (only) {
-        readLinks(db, *only, blocks, add);
-    } else {
-        readEveryLink(db, blocks, add);
+// Whether the link's file was looked at and its length differs from the stored one.
+bool lengthChanged(const LinkBlock& block, std::size_t link) {
+    const std::optional<platform::FileFacts>& look = block.facts[link];
+    return look && static_cast<double>(look->length) != block.storedValues[link];
+}
+
+bool anyLengthChanged(const LinkBlocks& blocks) {
+    for (const std::unique_ptr<LinkBlock>& block : blocks) {
+        for (std::size_t link = 0; link < block->facts.size(); ++link) {
+            if (lengthChanged(*block, link)) {
+                return true;
+            }
+        }
     }
-    looks.finish();
+    return false;
 }
 
 // The length stored before a change, as the kept text reads it: a whole number of bytes, none
@@ -117,9 +121,8 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
                 continue;
             }
             const auto id = static_cast<int64_t>(block->ids[link]);
-            const bool lengthChanged =
-                static_cast<double>(look->length) != block->storedValues[link];
-            if (!lengthChanged && !keeper.isSameLengthRewrite(id, *look)) {
+            const bool changed = lengthChanged(*block, link);
+            if (!changed && !keeper.isSameLengthRewrite(id, *look)) {
                 keeper.notLogged(id, block->path(i), *look);
                 continue;
             }
@@ -161,7 +164,7 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
             updates.Update();
             const qint64 updateId = db.handle().getLastInsertRowid();
 
-            if (lengthChanged) {
+            if (changed) {
                 platform::db::sqliteCall(QStringLiteral("Cannot refresh a link's length"), [&] {
                     (*refresh)->bind(1, std::to_string(look->length));
                     (*refresh)->bind(2, id);
@@ -204,90 +207,226 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
     }
 }
 
-// The store's part of a pass, in one write transaction.
-Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::System& system,
-                      const std::optional<std::span<const qint64>>& only) {
-    Database& db = records.Data3.database();
-    bool inTransaction = false;
-    bool alert = false;
-    bool reported = false;
-    QString damage;
-    const UpdatesAlert pendingBefore = state.pending;
-    try {
-        // Another program that holds the store keeps this waiting, and the windows painting.
-        db.beginImmediate();
-        inTransaction = true;
-        // Now that no other program can write, the links are taken as they stand: a link that
-        // another program deleted is not part of the pass, one it appended is.
-        LinkBlocks blocks;
-        measure(records, only, system, blocks);
-        // With no link there is nothing to watch, and the pass changes nothing.
-        if (!blocks.empty()) {
-            ChangeKeeper keeper(db, !only);
-            logChanges(records, blocks, state, system, keeper);
-            if (state.UpdatesFound == 2) {
-                raiseFlag(records.Data6);
-                state.UpdatesFound = 1;
-                alert = true;
+// Below this many links a pass is quick enough to run on the GUI thread, where starting a
+// thread would cost more than the looks it could share: as many as one thread looks at in a few
+// milliseconds.
+constexpr qsizetype kLinksOnTheGuiThread = 8000;
+// How long the looks of a pass may keep the GUI thread from painting: the rest of them, as on a
+// slow disk, goes on away from it.
+constexpr int kQuickMs = 20;
+
+// The store's part of a pass, in one write transaction. Its steps run on the GUI thread as far
+// as none of them can wait, and the rest away from it: a write lock that another program holds,
+// a pass of many links, looks that take longer than a moment, and changes to write and sync.
+class StorePart {
+public:
+    using Only = std::optional<std::span<const qint64>>;
+
+    StorePart(MainRecordsets& records, CheckState& state, platform::System& system, Only only,
+              bool soonAfterAnother)
+        : m_records(records),
+          m_state(state),
+          m_system(system),
+          m_only(only),
+          m_soonAfterAnother(soonAfterAnother),
+          m_pendingBefore(state.pending) {}
+
+    // On the GUI thread: false where the rest must go on away from it.
+    bool runHere() {
+        m_deadline = QDeadlineTimer(kQuickMs);
+        return run(true);
+    }
+    // Away from the GUI thread: the rest, waiting where it must.
+    void runAway() { run(false); }
+
+    const Outcome& outcome() const { return m_outcome; }
+
+private:
+    Database& db() { return m_records.Data3.database(); }
+
+    // The steps of the pass, from where they stopped; here, false before a step that may wait.
+    bool steps(bool here);
+    // Takes the store's write lock, here only where no other program holds it now.
+    bool begin(bool here);
+    // Runs the steps, and ends the transaction once they are done or have failed.
+    bool run(bool here);
+    void end();
+
+    MainRecordsets& m_records;
+    CheckState& m_state;
+    platform::System& m_system;
+    const Only m_only;
+    const bool m_soonAfterAnother;
+    const UpdatesAlert m_pendingBefore;
+    QDeadlineTimer m_deadline;
+
+    bool m_begun = false;
+    bool m_quickHere = false;
+    LinkBlocks m_blocks;
+    std::optional<LinkReader> m_reader;
+    std::optional<MeasureFiles> m_looks;  // ends before the blocks it looks at
+    bool m_read = false;
+    std::optional<store::MoreOptionValues> m_options;
+
+    bool m_alert = false;
+    bool m_reported = false;
+    QString m_damage;
+    Outcome m_outcome;
+};
+
+bool StorePart::begin(bool here) {
+    if (here) {
+        const platform::db::NoWaitForStore atOnce(db());
+        try {
+            db().beginImmediate();
+        } catch (const Error& error) {
+            if (platform::db::isBusy(error)) {
+                return false;
             }
+            throw;
+        }
+    } else {
+        // Another program that holds the store keeps this waiting, and the windows painting.
+        db().beginImmediate();
+    }
+    m_begun = true;
+    // Now that no other program can write, the links are taken as they stand: a link that
+    // another program deleted is not part of the pass, one it appended is.
+    const qsizetype count = m_only ? static_cast<qsizetype>(m_only->size()) : linkCount(db());
+    m_quickHere = count < kLinksOnTheGuiThread;
+    m_looks.emplace(m_system, MeasureFiles::threadsFor(count, m_soonAfterAnother));
+    if (m_only) {
+        m_reader.emplace(db(), *m_only);
+    } else {
+        m_reader.emplace(db());
+    }
+    return true;
+}
+
+bool StorePart::steps(bool here) {
+    if (!m_begun && !begin(here)) {
+        return false;
+    }
+    if (here && !m_quickHere) {
+        return false;
+    }
+    const QDeadlineTimer deadline = here ? m_deadline : QDeadlineTimer(QDeadlineTimer::Forever);
+    while (!m_read) {
+        if (here && deadline.hasExpired()) {
+            return false;
+        }
+        if (!m_reader->next(m_blocks)) {
+            m_read = true;
+            break;
+        }
+        m_looks->add(*m_blocks.back(), deadline);
+    }
+    if (!m_looks->finish(deadline)) {
+        return false;
+    }
+    // With no link there is nothing to watch, and the pass changes nothing.
+    if (m_blocks.empty()) {
+        return true;
+    }
+    if (!m_options) {
+        m_options = store::readMoreOptions(db());
+    }
+    if (here && (ChangeKeeper::keepsAnything(*m_options) || anyLengthChanged(m_blocks))) {
+        return false;
+    }
+    ChangeKeeper keeper(db(), !m_only, *m_options);
+    logChanges(m_records, m_blocks, m_state, m_system, keeper);
+    if (m_state.UpdatesFound == 2) {
+        raiseFlag(m_records.Data6);
+        m_state.UpdatesFound = 1;
+        m_alert = true;
+    }
+    return true;
+}
+
+bool StorePart::run(bool here) {
+    try {
+        if (!steps(here)) {
+            return false;
         }
     } catch (const Error& error) {
         reportFailure(error);
-        reported = true;
+        m_reported = true;
         if (isDamage(error)) {
-            damage = error.message();
+            m_damage = error.message();
         }
         // The pass ends here; what it saved so far is committed below, and a save that failed
         // half-way is dropped, so that no later read takes its text for the stored one.
-        for (Recordset* recordset : {&records.Data4, &records.Data6}) {
+        for (Recordset* recordset : {&m_records.Data4, &m_records.Data6}) {
             recordset->CancelUpdate();
         }
     } catch (...) {
         // Anything else (memory running out, say) goes to the caller, but leaves the store
         // free: a transaction left open would stop every later pass.
-        if (inTransaction) {
+        if (m_begun) {
             try {
-                db.rollback();
+                db().rollback();
             } catch (const Error&) {
                 // The store undid the transaction itself.
             }
         }
         throw;
     }
-    if (inTransaction) {
-        try {
-            db.commit();
-        } catch (const Error& error) {
-            if (!reported) {
-                reportFailure(error);
-            }
-            // Nothing of this pass reached the disk: the changes are found again next time.
-            try {
-                db.rollback();
-            } catch (const Error&) {
-                // The store undid the transaction itself.
-            }
-            if (alert) {
-                state.UpdatesFound = 2;
-            }
-            state.pending = pendingBefore;
-            return {false, isDamage(error) ? error.message() : damage};
-        }
+    end();
+    // Nothing of the links is kept between passes; what a thread read is let go by it.
+    m_looks.reset();
+    m_reader.reset();
+    m_blocks.clear();
+    return true;
+}
+
+void StorePart::end() {
+    m_outcome = {false, m_damage};
+    if (!m_begun) {
+        return;
     }
-    return {alert, damage};
+    try {
+        db().commit();
+    } catch (const Error& error) {
+        if (!m_reported) {
+            reportFailure(error);
+        }
+        // Nothing of this pass reached the disk: the changes are found again next time.
+        try {
+            db().rollback();
+        } catch (const Error&) {
+            // The store undid the transaction itself.
+        }
+        if (m_alert) {
+            m_state.UpdatesFound = 2;
+        }
+        m_state.pending = m_pendingBefore;
+        m_outcome.damage = isDamage(error) ? error.message() : m_damage;
+        return;
+    }
+    m_outcome.alert = m_alert;
 }
 
 // One pass over the links given, or over every link.
 void runPass(MainRecordsets& records, CheckState& state, platform::System& system,
-             MainWindowControl& window, const std::optional<std::span<const qint64>>& only) {
+             MainWindowControl& window, const StorePart::Only& only) {
     if (state.passRunning) {
         return;
     }
     state.passRunning = true;
-    const auto ended = qScopeGuard([&] { state.passRunning = false; });
-    const Outcome outcome =
+    const int keptMs = QThreadPool::globalInstance()->expiryTimeout();
+    const bool soonAfterAnother =
+        state.lastPassEnded.isValid() && (keptMs < 0 || !state.lastPassEnded.hasExpired(keptMs));
+    const auto ended = qScopeGuard([&] {
+        state.passRunning = false;
+        state.lastPassEnded.start();
+    });
+    StorePart part(records, state, system, only, soonAfterAnother);
+    if (!part.runHere()) {
         platform::runOnThreadPool([&window](QEventLoop& loop) { window.execNestedLoop(loop); },
-                                  [&] { return logAndRefresh(records, state, system, only); });
+                                  [&part] { part.runAway(); });
+    }
+    const Outcome outcome = part.outcome();
     if (!outcome.damage.isEmpty() && !state.damageTold) {
         state.damageTold = true;
         window.storeIsDamaged(outcome.damage);

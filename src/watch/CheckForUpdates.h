@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -80,6 +81,10 @@ struct CheckState {
     // True while a pass runs: one asked for inside it does nothing, as the running one
     // measures every file anyway.
     bool passRunning = false;
+    // When the last pass ended. A pass soon after another, within the time Qt's pool keeps a
+    // thread that is done, wakes the threads its work pays for, as the next one will find them
+    // again; after a longer quiet each thread must start anew, and a pass takes fewer.
+    QElapsedTimer lastPassEnded;
     // Whether the operator has been told that the store is damaged.
     bool damageTold = false;
 };
@@ -90,10 +95,12 @@ struct CheckState {
 // holds the store, and what it saved stays saved when a failure ends it early. Shows nothing,
 // returns nothing; a failure simply ends the pass.
 //
-// The store's work runs on a thread of Qt's pool, the files are measured as each block of links
-// is read (on more threads where the links are many), and the calling thread keeps the windows
-// painting; the record sets are used by one thread at a time, and their notifications must touch
-// no window. The alert runs on the calling thread.
+// A pass of few links runs on the calling thread while no step of it can wait: the write lock
+// free at once, the looks at the files quick, nothing to write. From the first step that may
+// wait on, the store's work goes on on a thread of Qt's pool while the calling thread keeps the
+// windows painting, in the same transaction. The files are measured as each block of links is
+// read, on more threads where the work pays for them. The record sets are used by one thread at
+// a time, and their notifications must touch no window. The alert runs on the calling thread.
 void CheckForUpdates(MainRecordsets& records, CheckState& state, platform::System& system,
                      MainWindowControl& window);
 

@@ -38,32 +38,6 @@ void LinkBlock::append(qint64 id, QByteArrayView path, QByteArrayView storedSize
 
 namespace {
 
-// Blocks as the links come, each handed on once it is full, the last once all are in.
-class BlockFiller {
-public:
-    BlockFiller(LinkBlocks& blocks, const std::function<void(LinkBlock&)>& ready)
-        : m_blocks(blocks), m_ready(ready) {}
-
-    void append(qint64 id, QByteArrayView path, QByteArrayView storedSize) {
-        if (m_blocks.empty() || m_blocks.back()->size() == LinkBlock::kLinks) {
-            if (!m_blocks.empty()) {
-                m_ready(*m_blocks.back());
-            }
-            m_blocks.push_back(std::make_unique<LinkBlock>());
-        }
-        m_blocks.back()->append(id, path, storedSize);
-    }
-    void finish() {
-        if (!m_blocks.empty()) {
-            m_ready(*m_blocks.back());
-        }
-    }
-
-private:
-    LinkBlocks& m_blocks;
-    const std::function<void(LinkBlock&)>& m_ready;
-};
-
 // The bytes as stored, whether or not they are valid UTF-8: the text first, then its length, as
 // SQLite asks.
 QByteArrayView bytesOf(const SQLite::Column& column) {
@@ -71,50 +45,81 @@ QByteArrayView bytesOf(const SQLite::Column& column) {
     return {text, column.getBytes()};
 }
 
-}  // namespace
-
-void readEveryLink(Database& db, LinkBlocks& read, const std::function<void(LinkBlock&)>& ready) {
-    const platform::db::Query query =
-        db.prepared(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
-                        .arg(Database::quoted(field::path), Database::quoted(field::dato),
-                             Database::quoted(store::table::link)));
-    const auto step = [&query] {
-        return platform::db::sqliteCall(QStringLiteral("Cannot read the links"),
-                                        [&query] { return query->executeStep(); });
-    };
-    BlockFiller blocks(read, ready);
-    if (step()) {
-        // A column reads the row the query stands on, so one of each serves every row.
-        const SQLite::Column id = query->getColumn(0);
-        const SQLite::Column path = query->getColumn(1);
-        const SQLite::Column storedSize = query->getColumn(2);
-        do {
-            blocks.append(id.getInt64(), bytesOf(path), bytesOf(storedSize));
-        } while (step());
-    }
-    blocks.finish();
+bool stepOf(const platform::db::Query& query) {
+    return platform::db::sqliteCall(QStringLiteral("Cannot read the links"),
+                                    [&query] { return query->executeStep(); });
 }
 
-void readLinks(Database& db, std::span<const qint64> ids, LinkBlocks& read,
-               const std::function<void(LinkBlock&)>& ready) {
-    std::vector<qint64> ordered(ids.begin(), ids.end());
-    std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    const platform::db::Query query =
-        db.prepared(QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
-                        .arg(Database::quoted(field::path), Database::quoted(field::dato),
-                             Database::quoted(store::table::link)));
-    BlockFiller blocks(read, ready);
-    for (const qint64 id : ordered) {
+}  // namespace
+
+LinkReader::LinkReader(Database& db)
+    : m_query(std::make_unique<platform::db::Query>(
+          db.statement(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
+                           .arg(Database::quoted(field::path), Database::quoted(field::dato),
+                                Database::quoted(store::table::link))))),
+      m_everyLink(true) {}
+
+LinkReader::LinkReader(Database& db, std::span<const qint64> ids)
+    : m_query(std::make_unique<platform::db::Query>(
+          db.statement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
+                           .arg(Database::quoted(field::path), Database::quoted(field::dato),
+                                Database::quoted(store::table::link))))),
+      m_ids(ids.begin(), ids.end()) {
+    std::sort(m_ids.begin(), m_ids.end());
+    m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
+}
+
+LinkReader::~LinkReader() = default;
+
+bool LinkReader::next(LinkBlocks& blocks) {
+    if (m_done) {
+        return false;
+    }
+    auto block = std::make_unique<LinkBlock>();
+    const bool more = m_everyLink ? nextOfEveryLink(*block) : nextOfTheIds(*block);
+    if (!more) {
+        m_done = true;
+        // The query's read of the store ends with the last row.
+        m_query.reset();
+    }
+    if (block->size() == 0) {
+        return false;
+    }
+    blocks.push_back(std::move(block));
+    return true;
+}
+
+bool LinkReader::nextOfEveryLink(LinkBlock& block) {
+    const platform::db::Query& query = *m_query;
+    if (!stepOf(query)) {
+        return false;
+    }
+    // A column reads the row the query stands on, so one of each serves every row.
+    const SQLite::Column id = query->getColumn(0);
+    const SQLite::Column path = query->getColumn(1);
+    const SQLite::Column storedSize = query->getColumn(2);
+    do {
+        block.append(id.getInt64(), bytesOf(path), bytesOf(storedSize));
+        if (block.size() == LinkBlock::kLinks) {
+            return true;
+        }
+    } while (stepOf(query));
+    return false;
+}
+
+bool LinkReader::nextOfTheIds(LinkBlock& block) {
+    const platform::db::Query& query = *m_query;
+    while (m_nextId < m_ids.size() && block.size() < LinkBlock::kLinks) {
+        const qint64 id = m_ids[m_nextId++];
         platform::db::sqliteCall(QStringLiteral("Cannot read the links"), [&] {
             query->bind(1, static_cast<int64_t>(id));
             if (query->executeStep()) {
-                blocks.append(id, bytesOf(query->getColumn(0)), bytesOf(query->getColumn(1)));
+                block.append(id, bytesOf(query->getColumn(0)), bytesOf(query->getColumn(1)));
             }
             query->reset();
         });
     }
-    blocks.finish();
+    return m_nextId < m_ids.size();
 }
 
 }  // namespace watch

@@ -2,7 +2,6 @@
 
 #include <QByteArrayView>
 #include <QtGlobal>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,7 +12,8 @@
 
 namespace platform::db {
 class Database;
-}
+class Query;
+}  // namespace platform::db
 
 namespace watch {
 
@@ -48,17 +48,34 @@ private:
 
 using LinkBlocks = std::vector<std::unique_ptr<LinkBlock>>;
 
-// Reads every link, in the table's order, into blocks appended to `blocks`, and hands each to
-// `ready` as soon as it is read; the blocks handed on stay where they are when a later read
-// fails. Only the path and the stored length of each are read, by one query of its own rather
-// than through a record set's rows: a walk of the record set costs three times the query's time
-// a link, which at 100,000 links and more holds back the threads that look at the files.
-void readEveryLink(platform::db::Database& db, LinkBlocks& blocks,
-                   const std::function<void(LinkBlock&)>& ready);
+// Reads the links of a pass in the table's order, a block at a time, so that the files of one
+// block can be looked at while the next is read, and the read can go on from another thread.
+// Only the path and the stored length of each are read, by one query of its own rather than
+// through a record set's rows: a walk of the record set costs three times the query's time a
+// link, which at 100,000 links and more holds back the threads that look at the files.
+class LinkReader {
+public:
+    // Every link.
+    explicit LinkReader(platform::db::Database& db);
+    // The links of the row ids given; an id that names no link is passed over.
+    LinkReader(platform::db::Database& db, std::span<const qint64> ids);
+    ~LinkReader();
+    LinkReader(const LinkReader&) = delete;
+    LinkReader& operator=(const LinkReader&) = delete;
 
-// The same for the links of the row ids given, taken in the table's order; an id that names no
-// link is passed over.
-void readLinks(platform::db::Database& db, std::span<const qint64> ids, LinkBlocks& blocks,
-               const std::function<void(LinkBlock&)>& ready);
+    // Appends the next block of links to `blocks`; false, appending none, once every link has
+    // been read. The blocks appended stay where they are when a later read fails.
+    bool next(LinkBlocks& blocks);
+
+private:
+    bool nextOfEveryLink(LinkBlock& block);
+    bool nextOfTheIds(LinkBlock& block);
+
+    std::unique_ptr<platform::db::Query> m_query;
+    std::vector<qint64> m_ids;  // in the table's order; none when every link is read
+    std::size_t m_nextId = 0;
+    bool m_everyLink = false;
+    bool m_done = false;
+};
 
 }  // namespace watch

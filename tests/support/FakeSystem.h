@@ -39,6 +39,8 @@ public:
     // Runs once a file has been looked at, before the pass reads it, as another program may
     // act between the two.
     std::function<void(const QString& path)> afterFileFacts;
+    // Runs as the date of a change is written, which a pass does as it logs the change.
+    std::function<void()> beforeDateTimeText;
     struct Notification {
         QString summary;
         QString body;
@@ -74,7 +76,12 @@ public:
         }
         return facts;
     }
-    QString dateTimeText(qint64 modified) override { return dateTimeFormat.text(modified); }
+    QString dateTimeText(qint64 modified) override {
+        if (beforeDateTimeText) {
+            beforeDateTimeText();
+        }
+        return dateTimeFormat.text(modified);
+    }
     void beep() override {
         ++beeps;
         sounds += u'b';

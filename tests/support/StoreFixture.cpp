@@ -3,7 +3,6 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 #include <QtTest>
 
@@ -68,7 +67,7 @@ void StoreFixture::waitBriefly() {
 }
 
 void StoreFixture::waitAtMost(int milliseconds) {
-    sqlite3_busy_timeout(m_db->handle().getHandle(), milliseconds);
+    m_db->setBusyTimeout(milliseconds);
 }
 
 std::vector<Row> StoreFixture::rows(const QString& table, const QStringList& fields) {

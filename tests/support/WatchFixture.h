@@ -22,6 +22,10 @@ public:
     int repaints = 0;
     // Runs in each repaint, as a window's own handlers would if they were let in.
     std::function<void()> whileRepainting;
+    // The nested event loops the pass ran, each while its work went on off the windows' thread,
+    // and what runs as each begins.
+    int nestedLoops = 0;
+    std::function<void()> beforeNestedLoop;
     QStringList damage;
     // The descriptions each alert named, and how many updates each counted.
     QList<QStringList> alerts;
@@ -40,6 +44,10 @@ public:
     }
     void storeIsDamaged(const QString& reason) override { damage << reason; }
     void execNestedLoop(QEventLoop& loop) override {
+        ++nestedLoops;
+        if (beforeNestedLoop) {
+            beforeNestedLoop();
+        }
         QTimer repaint;
         QObject::connect(&repaint, &QTimer::timeout, [this] {
             ++repaints;

@@ -5,9 +5,11 @@
 #include <QThreadPool>
 #include <QtTest>
 #include <cstdio>
+#include <future>
 
 #include "platform/Error.h"
 #include "platform/db/Recordset.h"
+#include "store/MoreOptions.h"
 #include "store/Store.h"
 #include "support/FakeSystem.h"
 #include "support/StoreFixture.h"
@@ -104,7 +106,10 @@ private slots:
     void changeThroughThisConnectionIsTakenByThePass_data();
     void changeThroughThisConnectionIsTakenByThePass();
     void twoCopiesOnOneStoreLogEachChangeOnce();
+    void noOtherProgramWritesDuringThePass_data();
     void noOtherProgramWritesDuringThePass();
+    void passLeavesTheWindowsThreadOnlyWhereItMayWait_data();
+    void passLeavesTheWindowsThreadOnlyWhereItMayWait();
     void failedPassSaysSoOnce_data();
     void failedPassSaysSoOnce();
     void windowsRepaintWhileThePassWaits_data();
@@ -388,11 +393,11 @@ void TestCheckPass::passOverSomeLinksFollowsEveryRule() {
     SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
     CommitWhenBusy committer{&other};
-    sqlite3_busy_handler(store.db().handle().getHandle(), &CommitWhenBusy::handler, &committer);
+    store.db().setBusyHandler(&CommitWhenBusy::handler, &committer);
     watch::CheckLinks(watch.records, watch.state, watch.system, watch.window,
                       std::vector<qint64>(rowIds.begin(), rowIds.end()));
     QThreadPool::globalInstance()->waitForDone();
-    sqlite3_busy_timeout(store.db().handle().getHandle(), 5000);
+    store.db().setBusyTimeout(5000);
     QCOMPARE(committer.waits, 1);
 
     QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}), logged);
@@ -616,10 +621,9 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
         other.exec("BEGIN IMMEDIATE");
         other.exec(change.toStdString());
         CommitWhenBusy committer{&other};
-        sqlite3* handle = store.db().handle().getHandle();
-        sqlite3_busy_handler(handle, &CommitWhenBusy::handler, &committer);
+        store.db().setBusyHandler(&CommitWhenBusy::handler, &committer);
         watch.pass();
-        sqlite3_busy_timeout(handle, 5000);
+        store.db().setBusyTimeout(5000);
         QCOMPARE(committer.waits, 1);
     } else {
         const QString locked = store.folder() + QStringLiteral("/locked");
@@ -644,6 +648,20 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), ny);
     QCOMPARE(watch.Data6.field(QStringLiteral("ny")), ny);  // as the blinking caption reads it
 }
+
+enum class WriteTried { WhileLooking, AsThePassGoesAway, WhileLogging };
+Q_DECLARE_METATYPE(WriteTried)
+
+// What there is around a pass, as it begins.
+enum class Around {
+    NothingChanged,
+    AnotherProcessReads,
+    AnotherProcessHolds,
+    AChange,
+    KeptText,
+    ManyLinks
+};
+Q_DECLARE_METATYPE(Around)
 
 enum class OwnChange { Refreshed, Deleted, Appended, AllDeleted, TableMadeAnew };
 Q_DECLARE_METATYPE(OwnChange)
@@ -747,24 +765,119 @@ void TestCheckPass::twoCopiesOnOneStoreLogEachChangeOnce() {
     QCOMPARE(mine.system.beeps + theirs.system.beeps, 12);
 }
 
+void TestCheckPass::noOtherProgramWritesDuringThePass_data() {
+    QTest::addColumn<WriteTried>("when");
+    QTest::newRow("while the pass looks at the files") << WriteTried::WhileLooking;
+    QTest::newRow("as the pass goes on off the windows' thread to log its change")
+        << WriteTried::AsThePassGoesAway;
+    QTest::newRow("while the pass logs its change") << WriteTried::WhileLogging;
+}
+
 void TestCheckPass::noOtherProgramWritesDuringThePass() {
+    QFETCH(WriteTried, when);
     StoreFixture store;
     const QString path = store.makeFile(QStringLiteral("l.txt"), 3);
     store.addLink(QStringLiteral("L"), path, QStringLiteral("1"));
     Watch watch(store);
     SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
     int refused = 0;
-    watch.system.beforeFileLength = [&](const QString&) {
+    const auto tryToWrite = [&] {
         try {
             other.exec("UPDATE link SET dato = '3'");
         } catch (const SQLite::Exception& e) {
             refused += e.getErrorCode() == SQLITE_BUSY ? 1 : 0;
         }
     };
+    // The pass's log waits for the windows' thread to have tried, so that the try falls
+    // between the pass's read of the link and its write.
+    std::promise<void> tried;
+    std::future<void> triedDone = tried.get_future();
+    switch (when) {
+        case WriteTried::WhileLooking:
+            watch.system.beforeFileLength = [&](const QString&) { tryToWrite(); };
+            break;
+        case WriteTried::AsThePassGoesAway:
+            watch.window.beforeNestedLoop = [&] {
+                tryToWrite();
+                tried.set_value();
+            };
+            watch.system.beforeDateTimeText = [&] { triedDone.wait_for(std::chrono::seconds(10)); };
+            break;
+        case WriteTried::WhileLogging:
+            watch.system.beforeDateTimeText = tryToWrite;
+            break;
+    }
     watch.pass();
     QCOMPARE(refused, 1);
     QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
     QCOMPARE(store.single(QStringLiteral("link"), QStringLiteral("dato")), QStringLiteral("3"));
+    // Once the pass has ended, the store is the others' again.
+    other.exec("UPDATE link SET dato = '7'");
+}
+
+void TestCheckPass::passLeavesTheWindowsThreadOnlyWhereItMayWait_data() {
+    QTest::addColumn<Around>("around");
+    QTest::addColumn<int>("nestedLoops");
+    QTest::newRow("nothing changed") << Around::NothingChanged << 0;
+    QTest::newRow("nothing changed, another process reads the store")
+        << Around::AnotherProcessReads << 0;
+    QTest::newRow("nothing changed, another process holds the store")
+        << Around::AnotherProcessHolds << 1;
+    QTest::newRow("a change to log and sync") << Around::AChange << 1;
+    QTest::newRow("kept text asks for writes") << Around::KeptText << 1;
+    QTest::newRow("nothing changed, too many links to be quick") << Around::ManyLinks << 1;
+}
+
+void TestCheckPass::passLeavesTheWindowsThreadOnlyWhereItMayWait() {
+    QFETCH(Around, around);
+    QFETCH(int, nestedLoops);
+    StoreFixture store;
+    const int links = around == Around::ManyLinks ? 8005 : 3;
+    store.db().beginImmediate();
+    for (int i = 1; i <= links; ++i) {
+        store.addLink(
+            QStringLiteral("link %1").arg(i), store.makeFile(QStringLiteral("f%1.txt").arg(i), 4),
+            i == 2 && around == Around::AChange ? QStringLiteral("1") : QStringLiteral("4"));
+    }
+    store.db().commit();
+    if (around == Around::KeptText) {
+        store::writeMoreOptions(store.db(), {{store::findMoreOption(u"keep-changes"), 1}});
+    }
+    Watch watch(store);
+    FILE* tool = nullptr;
+    if (around == Around::AnotherProcessReads || around == Around::AnotherProcessHolds) {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty(),
+                 "the sqlite3 tool is not installed");
+        const QString held = store.folder() + QStringLiteral("/held");
+        tool = popen(qPrintable(QStringLiteral("sqlite3 '%1' >/dev/null").arg(store.storeFile())),
+                     "w");
+        QVERIFY(tool != nullptr);
+        const QByteArray script =
+            QStringLiteral(
+                "BEGIN %1;\nSELECT count(*) FROM link;\n.shell touch '%2'\n"
+                ".shell sleep 0.5\nCOMMIT;\n")
+                .arg(
+                    around == Around::AnotherProcessHolds ? QStringLiteral("EXCLUSIVE") : QString(),
+                    held)
+                .toUtf8();
+        std::fwrite(script.constData(), 1, static_cast<std::size_t>(script.size()), tool);
+        std::fflush(tool);
+        QTRY_VERIFY(QFileInfo::exists(held));
+    }
+    watch.pass();
+    if (tool != nullptr) {
+        QCOMPARE(pclose(tool), 0);
+    }
+    // A reader keeps no pass waiting; a writer's hold, a write to sync, or work too long to be
+    // quick each take the pass off the windows' thread.
+    QCOMPARE(watch.window.nestedLoops, nestedLoops);
+    if (around == Around::AnotherProcessHolds) {
+        // It waited for the other process with the windows painting.
+        QVERIFY(watch.window.repaints > 0);
+    }
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}),
+             around == Around::AChange ? std::vector<Row>{{"link 2"}} : std::vector<Row>{});
+    QVERIFY(!store.db().inTransaction());
 }
 
 enum class Trouble { None, EmptyLinks, MissingFile, Locked, DiskFull, RefusedRow, NoOptions };
@@ -804,7 +917,7 @@ void TestCheckPass::failedPassSaysSoOnce() {
     Watch watch(store);
     SQLite::Database other(store.storeFile().toStdString(), SQLite::OPEN_READWRITE);
     if (trouble == Trouble::Locked) {
-        sqlite3_busy_timeout(store.db().handle().getHandle(), 20);
+        store.waitBriefly();
         other.exec("BEGIN IMMEDIATE");
     }
     if (trouble == Trouble::DiskFull) {
@@ -867,8 +980,11 @@ void TestCheckPass::windowsRepaintWhileThePassWaits() {
 
 void TestCheckPass::passAskedForInsideAPassDoesNothing() {
     StoreFixture store;
-    store.addLink(QStringLiteral("L"), store.makeFile(QStringLiteral("l.txt"), 4),
-                  QStringLiteral("1"));
+    // Looks slow enough that the pass goes on away from the windows' thread after the first.
+    for (const char* name : {"l1.txt", "l2.txt"}) {
+        store.addLink(QLatin1String(name), store.makeFile(QLatin1String(name), 4),
+                      QStringLiteral("1"));
+    }
     Watch watch(store);
     int looks = 0;
     watch.system.beforeFileLength = [&](const QString&) {
@@ -882,16 +998,17 @@ void TestCheckPass::passAskedForInsideAPassDoesNothing() {
     };
     watch.pass();
     QVERIFY(askedInside > 0);
-    QCOMPARE(looks, 1);
-    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), std::vector<Row>{{"1"}});
+    QCOMPARE(looks, 2);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), (std::vector<Row>{{"1"}, {"1"}}));
     QCOMPARE(watch.system.beeps, 6);
 
     // Once it has ended, the next pass runs as any other.
     watch.window.whileRepainting = nullptr;
-    rewrite(store.folder() + QStringLiteral("/l.txt"), 9);
+    rewrite(store.folder() + QStringLiteral("/l1.txt"), 9);
     watch.pass();
-    QCOMPARE(looks, 2);
-    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}), (std::vector<Row>{{"1"}, {"4"}}));
+    QCOMPARE(looks, 4);
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}),
+             (std::vector<Row>{{"1"}, {"1"}, {"4"}}));
 }
 
 void TestCheckPass::damagedStoreIsToldOnce() {
@@ -927,7 +1044,7 @@ void TestCheckPass::damagedStoreIsToldOnce() {
     sound.addLink(QStringLiteral("L"), sound.makeFile(QStringLiteral("l.txt"), 3),
                   QStringLiteral("1"));
     Watch held(sound);
-    sqlite3_busy_timeout(sound.db().handle().getHandle(), 20);
+    sound.waitBriefly();
     SQLite::Database other(sound.storeFile().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
     held.pass();

@@ -29,11 +29,17 @@ public:
 
     std::optional<FileFacts> fileFacts(QByteArrayView storedPath) override {
         const QString path = QString::fromUtf8(storedPath);
-        std::this_thread::sleep_for(lookTakes);
         {
             const std::lock_guard guard(m_guard);
             m_looked.push_back(path);
             m_threads.insert(std::this_thread::get_id());
+            ++m_byThread[std::this_thread::get_id()];
+            m_mostAtOnce = std::max(m_mostAtOnce, ++m_atOnce);
+        }
+        std::this_thread::sleep_for(lookTakes);
+        {
+            const std::lock_guard guard(m_guard);
+            --m_atOnce;
         }
         if (path.endsWith(QLatin1String("fails"))) {
             throw platform::Error(QStringLiteral("Cannot look at %1.").arg(path));
@@ -48,15 +54,28 @@ public:
         const std::lock_guard guard(m_guard);
         return m_looked;
     }
+    // The threads that looked, and the most that looked at the same time.
     std::size_t threads() {
         const std::lock_guard guard(m_guard);
         return m_threads.size();
+    }
+    // The looks that the thread given made.
+    int lookedBy(std::thread::id thread) {
+        const std::lock_guard guard(m_guard);
+        return m_byThread[thread];
+    }
+    int mostAtOnce() {
+        const std::lock_guard guard(m_guard);
+        return m_mostAtOnce;
     }
 
 private:
     std::mutex m_guard;
     QStringList m_looked;
     std::set<std::thread::id> m_threads;
+    std::map<std::thread::id, int> m_byThread;
+    int m_atOnce = 0;
+    int m_mostAtOnce = 0;
 };
 
 // The path of file i, in a folder named in several scripts; every seventh is missing.
@@ -98,13 +117,6 @@ void measureAndCheck(NamedFiles& files, int count, int threads) {
     }
 }
 
-// The threads of this process.
-int threadCount() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
-                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                                .size());
-}
-
 // The processor time each thread of this process but the calling one has spent, in
 // nanoseconds, by thread, where the system tells it.
 std::map<QString, qint64> othersProcessorTime() {
@@ -128,8 +140,10 @@ private slots:
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data();
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace();
     void fewLinksAreLookedAtOnTheCallersThreadAlone();
+    void looksBoundedByADeadlineGoOnLater_data();
+    void looksBoundedByADeadlineGoOnLater();
     void blocksAreLookedAtWhileTheNextAreRead();
-    void noThreadIsLeftAfterTheLooks();
+    void noThreadSpendsProcessorTimeAfterTheLooks();
     void failedLookReachesTheCallerAndTheOthersGoOn_data();
     void failedLookReachesTheCallerAndTheOthersGoOn();
     void looksLeftBeforeAllBlocksAreInEnd();
@@ -155,20 +169,65 @@ void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace() {
     QCOMPARE(looked.size(), count);
     const std::set<QString> distinct(looked.begin(), looked.end());
     QCOMPARE(distinct.size(), static_cast<std::size_t>(count));
-    QVERIFY(files.threads() <= static_cast<std::size_t>(threads));
+    // Qt's pool may hand each block to another of the threads it keeps, but never more at once.
+    QVERIFY2(files.mostAtOnce() <= threads, qPrintable(QString::number(files.mostAtOnce())));
 }
 
 // A pass over few links starts no thread: starting one costs more than the looks it would share.
 void TestMeasureFiles::fewLinksAreLookedAtOnTheCallersThreadAlone() {
     NamedFiles files;
     const int few = 1000;
-    measureAndCheck(files, few, MeasureFiles::threadsFor(few));
+    measureAndCheck(files, few, MeasureFiles::threadsFor(few, false));
     QCOMPARE(files.threads(), 1u);
-    QCOMPARE(MeasureFiles::threadsFor(0), 1);
-    // Many links are shared among threads, never more than the cores.
-    const int many = MeasureFiles::threadsFor(1'000'000);
-    QVERIFY(many >= std::min(2, QThread::idealThreadCount()));
-    QVERIFY(many <= std::max(1, QThread::idealThreadCount()));
+    for (const bool soonAfterAnother : {false, true}) {
+        QCOMPARE(MeasureFiles::threadsFor(0, soonAfterAnother), 1);
+        // Many links are shared among threads, never more than the cores; threads that are
+        // kept cost less than new ones, so a pass soon after another takes no fewer.
+        const int many = MeasureFiles::threadsFor(1'000'000, soonAfterAnother);
+        QVERIFY(many >= std::min(2, QThread::idealThreadCount()));
+        QVERIFY(many <= std::max(1, QThread::idealThreadCount()));
+        for (const qsizetype links : {1000, 10'000, 100'000}) {
+            QVERIFY(MeasureFiles::threadsFor(links, true) >=
+                    MeasureFiles::threadsFor(links, false));
+        }
+    }
+}
+
+void TestMeasureFiles::looksBoundedByADeadlineGoOnLater_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("three threads") << 3;
+}
+
+// A caller that must keep the windows painting stops its looks at the deadline, one look past it
+// at most, and every file is looked at once all the same when it finishes without one.
+void TestMeasureFiles::looksBoundedByADeadlineGoOnLater() {
+    QFETCH(int, threads);
+    NamedFiles files;
+    files.lookTakes = std::chrono::milliseconds(1);
+    const int count = 300;
+    constexpr int kDeadlineMs = 30;
+    LinkBlocks blocks = blocksOf(count);
+    MeasureFiles looks(files, threads);
+    const QDeadlineTimer deadline(kDeadlineMs);
+    for (const auto& block : blocks) {
+        looks.add(*block, deadline);
+    }
+    QVERIFY(!looks.finish(deadline));
+    QVERIFY(deadline.hasExpired());
+    // Each look takes a millisecond at least, and none of the caller's begins past the deadline.
+    const int caller = files.lookedBy(std::this_thread::get_id());
+    QVERIFY2(caller <= kDeadlineMs + 1, qPrintable(QString::number(caller)));
+    QVERIFY(looks.finish());
+    const QStringList looked = files.looked();
+    QCOMPARE(looked.size(), count);
+    QCOMPARE(static_cast<qsizetype>(std::set<QString>(looked.begin(), looked.end()).size()), count);
+    for (int i = 0; i < count; ++i) {
+        const std::optional<FileFacts>& fact =
+            blocks[static_cast<std::size_t>(i / LinkBlock::kLinks)]
+                ->facts[static_cast<std::size_t>(i % LinkBlock::kLinks)];
+        QCOMPARE(fact.has_value(), i % 7 != 3);
+    }
 }
 
 void TestMeasureFiles::blocksAreLookedAtWhileTheNextAreRead() {
@@ -185,27 +244,23 @@ void TestMeasureFiles::blocksAreLookedAtWhileTheNextAreRead() {
     QCOMPARE(files.looked().size(), 5 * 128);
 }
 
-// Between passes nothing of them is left: no thread that could look out for work, or spend
-// processor time while it waits.
-void TestMeasureFiles::noThreadIsLeftAfterTheLooks() {
+// Between passes the threads that looked wait in Qt's pool for the next pass, or end, and spend
+// no processor time meanwhile: none looks out for work.
+void TestMeasureFiles::noThreadSpendsProcessorTimeAfterTheLooks() {
     if (!QFileInfo::exists(QStringLiteral("/proc/self/schedstat"))) {
         QSKIP("the system does not tell a process's threads");
     }
     NamedFiles files;
     files.lookTakes = std::chrono::microseconds(20);  // long enough for every thread to join in
-    const int before = threadCount();
     {
         LinkBlocks blocks = blocksOf(5000);
         MeasureFiles looks(files, 4);
         for (const auto& block : blocks) {
             looks.add(*block);
         }
-        QTRY_VERIFY(threadCount() > before);
         looks.finish();
     }
     QVERIFY(files.threads() > 1);
-    // A thread that has ended may take a moment to leave the system's list.
-    QTRY_VERIFY2(threadCount() <= before, qPrintable(QString::number(threadCount())));
     const std::map<QString, qint64> after = othersProcessorTime();
     QTest::qSleep(200);
     for (const auto& [thread, spent] : othersProcessorTime()) {

@@ -16,7 +16,8 @@ constexpr int kBusyTimeoutMs = 5000;
 
 }  // namespace
 
-Database::Database(const QString& path, OpenMode mode) : m_path(path) {
+Database::Database(const QString& path, OpenMode mode)
+    : m_path(path), m_busyTimeoutMs(kBusyTimeoutMs) {
     // One thread uses the connection, so SQLite's own locking of each call is left out.
     int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX;
     if (mode == OpenMode::CreateIfMissing) {
@@ -50,7 +51,28 @@ NoWaitForStore::NoWaitForStore(Database& db) : m_db(db) {
 }
 
 NoWaitForStore::~NoWaitForStore() {
-    sqlite3_busy_timeout(m_db.handle().getHandle(), kBusyTimeoutMs);
+    m_db.restoreBusyWait();
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+    m_busyTimeoutMs = milliseconds;
+    m_busyHandler = nullptr;
+    m_busyContext = nullptr;
+    restoreBusyWait();
+}
+
+void Database::setBusyHandler(int (*handler)(void*, int), void* context) {
+    m_busyHandler = handler;
+    m_busyContext = context;
+    restoreBusyWait();
+}
+
+void Database::restoreBusyWait() {
+    if (m_busyHandler != nullptr) {
+        sqlite3_busy_handler(m_db->getHandle(), m_busyHandler, m_busyContext);
+    } else {
+        sqlite3_busy_timeout(m_db->getHandle(), m_busyTimeoutMs);
+    }
 }
 
 bool isBusy(const Error& error) {

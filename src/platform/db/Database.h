@@ -92,6 +92,12 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // What a statement does while another program holds the store: waits for it up to the time
+    // given (5 s unless told otherwise), or asks the handler, as SQLite's busy handler, whether
+    // to try again. A read that must not wait sets this aside while it runs (NoWaitForStore).
+    void setBusyTimeout(int milliseconds);
+    void setBusyHandler(int (*handler)(void* context, int tries), void* context);
+
     // Whether a table's rows may have changed since a look, by this connection or another.
     ChangeTracker& changes() { return *m_changes; }
 
@@ -104,8 +110,15 @@ private:
     // quota, which SQLite's own codes do not tell from other failures ("disk I/O error").
     bool lastFailureWasFullDisk() const;
 
+    friend class NoWaitForStore;
+    // Gives the connection back the wait set for it.
+    void restoreBusyWait();
+
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
+    int m_busyTimeoutMs;
+    int (*m_busyHandler)(void*, int) = nullptr;
+    void* m_busyContext = nullptr;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     std::optional<SQLite::Transaction> m_transaction;
     std::unique_ptr<ChangeTracker> m_changes;
