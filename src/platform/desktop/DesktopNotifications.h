@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDBusPendingCallWatcher;
 
@@ -18,6 +19,8 @@ public:
     DesktopNotifications(QString appName, QString appId, QObject* parent = nullptr);
 
     void notify(const QString& summary, const QString& body);
+    // A notification of trouble: it replaces only the trouble shown before, and offers nothing.
+    void notifyProblem(const QString& summary, const QString& body);
 
 signals:
     void clicked(const QString& activationToken);
@@ -32,13 +35,16 @@ private:
     // the event loop or the first notification, whichever comes first.
     void hookUp();
     void onCapabilities(QDBusPendingCallWatcher* call);
-    void onShown(QDBusPendingCallWatcher* call);
+    // Shows it in place of the one whose id `shown` keeps, which then keeps this one's.
+    void send(const QString& summary, const QString& body, const QStringList& actions, uint& shown);
+    void onShown(QDBusPendingCallWatcher* call, uint& shown);
     void tellUnreachable(const QString& why);
 
     QString m_appName;
     QString m_appId;
     // The last notification's id, which the next one replaces; 0 when none is on screen.
     uint m_shown = 0;
+    uint m_problemShown = 0;
     // Whether the service reads markup in the body, where the descriptions' own brackets and
     // ampersands must be escaped. Assumed until it answers, as the common services do.
     bool m_bodyMarkup = true;

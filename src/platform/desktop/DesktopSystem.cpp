@@ -109,6 +109,10 @@ void DesktopSystem::notify(const QString& summary, const QString& body) {
     m_notifications.notify(summary, body);
 }
 
+void DesktopSystem::notifyProblem(const QString& summary, const QString& body) {
+    m_notifications.notifyProblem(summary, body);
+}
+
 void DesktopSystem::requestAttention(QWidget& window) {
     QApplication::alert(&window);
 }

@@ -29,6 +29,7 @@ public:
     void startProgram(const QString& commandLine, int windowStyle) override;
     int messageBox(const QString& prompt, int code, const QString& title) override;
     void notify(const QString& summary, const QString& body) override;
+    void notifyProblem(const QString& summary, const QString& body) override;
     void requestAttention(QWidget& window) override;
     void showUpdatesWaiting(bool waiting) override;
     void takeDesktopRequests(DesktopRequests requests) override;
