@@ -101,8 +101,19 @@ start_program() {
     pid=$!
 }
 
-# Waits for the program to end and sets $status to its exit status.
+# Waits for the program to end and sets $status to its exit status. One that has not ended
+# within 30 s fails the check, with the windows on its screen and what it said.
 wait_for_exit() {
+    local deadline=$((SECONDS + 30))
+    while [ -e "/proc/$pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; do
+        if [ $SECONDS -gt $deadline ]; then
+            echo "the program did not end within 30 s; the windows shown:" \
+                "$(on_display xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort | uniq -c)" >&2
+            cat "$work/program.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
     status=0
     wait "$pid" || status=$?
     pid=
