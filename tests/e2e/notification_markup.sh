@@ -72,6 +72,10 @@ for service in markup plain; do
     start_program
     window wait "Morvick Viewer V3.0" 15 >/dev/null
     shows_as_text 1 "${elements[@]}"
+    # Seen, so that the next notification counts the next pass's updates alone.
+    press "Morvick Viewer V3.0" "View Updates"
+    press "Updates" "Back to Main"
+    window wait "Morvick Viewer V3.0" 10 >/dev/null
     add_changed "${characters[@]}"
     press "Morvick Viewer V3.0" "Update Now"
     shows_as_text 2 "${characters[@]}"

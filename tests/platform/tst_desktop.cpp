@@ -77,13 +77,14 @@ private slots:
     void laterStartDuringTheFirstsStartIsAnswered();
     void secondStartOnAStoreAsksTheFirst();
     void onlyTheShowRequestIsAnswered();
+    void laterStartPassesItsActivationToken();
     void senderThatSendsNothingIsLetGo();
     void storesAreToldApartByTheirFile_data();
     void storesAreToldApartByTheirFile();
     void goneCopysLockAndSocketAreTakenOver();
     void silentHolderIsNotTakenOver();
     void trayShowsWhetherUpdatesWait();
-    void trayAsksForTheWindowAndForTheEnd();
+    void trayMenuAsksForWhatEachEntrySays();
     void autostartEntryWrittenAndRemoved();
     void autostartEntryIsValid();
     void autostartEntryStartsTheProgramWhereverItLies_data();
@@ -157,6 +158,25 @@ void TestDesktop::onlyTheShowRequestIsAnswered() {
     // of them counts.
     testsupport::untilIdle();
     QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QString());
+}
+
+void TestDesktop::laterStartPassesItsActivationToken() {
+    const QString store = m_dir.filePath(QStringLiteral("token.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    // As the desktop's launcher gives it to the program it starts.
+    qputenv("XDG_ACTIVATION_TOKEN", "kwin-4711_TIME123");
+    const OneCopy::Claim claim = OneCopy().claim(store);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    QCOMPARE(claim, OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QStringLiteral("kwin-4711_TIME123"));
+    QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 2);
+    QCOMPARE(asked.back().front().toString(), QString());
 }
 
 void TestDesktop::senderThatSendsNothingIsLetGo() {
@@ -248,47 +268,38 @@ void TestDesktop::silentHolderIsNotTakenOver() {
 void TestDesktop::trayShowsWhetherUpdatesWait() {
     QPixmap picture(32, 32);
     picture.fill(Qt::darkCyan);
-    platform::TrayIcon tray(QIcon(picture), kName, {});
-    const auto image = [&tray] { return tray.tray().icon().pixmap(32, 32).toImage(); };
+    platform::TrayIcon tray(QIcon(picture), kName, kAppId, {});
+    const auto image = [&tray] { return tray.icon().pixmap(32, 32).toImage(); };
     const QImage plain = image();
-    QCOMPARE(tray.tray().toolTip(), kName);
+    QCOMPARE(tray.toolTip(), kName);
 
     tray.setUpdatesWaiting(true);
-    QCOMPARE(tray.tray().toolTip(), kName + QStringLiteral("\nNew Updates"));
+    QCOMPARE(tray.toolTip(), kName + QStringLiteral("\nNew Updates"));
     QVERIFY(image() != plain);
     tray.setUpdatesWaiting(false);
-    QCOMPARE(tray.tray().toolTip(), kName);
+    QCOMPARE(tray.toolTip(), kName);
     QCOMPARE(image(), plain);
 }
 
-void TestDesktop::trayAsksForTheWindowAndForTheEnd() {
-    int shows = 0;
-    int exits = 0;
-    int options = 0;
-    platform::TrayIcon tray(QIcon(), kName,
-                            {.showCurrentWindow = [&shows] { ++shows; },
-                             .viewUpdates = {},
-                             .moreOptions = [&options] { ++options; },
-                             .exitProgram = [&exits] { ++exits; }});
+void TestDesktop::trayMenuAsksForWhatEachEntrySays() {
+    QStringList asked;
+    const auto note = [&asked](const char* what) {
+        return [&asked, what] { asked << QLatin1String(what); };
+    };
+    platform::TrayIcon tray(QIcon(), kName, kAppId,
+                            {.showCurrentWindow = note("show"),
+                             .viewUpdates = note("view updates"),
+                             .updateNow = note("update now"),
+                             .moreOptions = note("more options"),
+                             .exitProgram = note("exit")});
     QStringList texts;
     for (QAction* action : tray.menu().actions()) {
         texts << action->text();
+        action->trigger();
     }
-    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "More options…", "Exit"}));
-    QCOMPARE(tray.tray().contextMenu(), &tray.menu());
-
-    emit tray.tray().activated(QSystemTrayIcon::Trigger);
-    emit tray.tray().activated(QSystemTrayIcon::Context);
-    QCOMPARE(shows, 1);
-    tray.menu().actions().at(0)->trigger();
-    QCOMPARE(shows, 2);
-    QCOMPARE(exits, 0);
-    tray.menu().actions().at(1)->trigger();
-    QCOMPARE(options, 1);
-    QCOMPARE(exits, 0);
-    tray.menu().actions().at(2)->trigger();
-    QCOMPARE(exits, 1);
-    QCOMPARE(shows, 2);
+    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "View Updates", "Update Now",
+                                 "More options…", "Exit"}));
+    QCOMPARE(asked, (QStringList{"show", "view updates", "update now", "more options", "exit"}));
 }
 
 void TestDesktop::autostartEntryWrittenAndRemoved() {

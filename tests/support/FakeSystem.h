@@ -45,6 +45,8 @@ public:
     };
     // Each shown in place of the one before; the last is the one on screen.
     QList<Notification> notifications;
+    // The notifications of trouble, which leave the updates' one in place.
+    QList<Notification> problems;
     QList<QWidget*> attentionRequests;
     // The tray icon's marked form, as last set.
     bool updatesWaiting = false;
@@ -98,6 +100,9 @@ public:
 
     void notify(const QString& summary, const QString& body) override {
         notifications.append({summary, body});
+    }
+    void notifyProblem(const QString& summary, const QString& body) override {
+        problems.append({summary, body});
     }
     void requestAttention(QWidget& window) override { attentionRequests.append(&window); }
     void showUpdatesWaiting(bool waiting) override { updatesWaiting = waiting; }

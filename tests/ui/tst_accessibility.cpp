@@ -75,8 +75,8 @@ namespace {
 void addWindowRows() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("picker");  // the Link Menu's other page
-    for (const char* name :
-         {"main", "all_link", "updates", "L_Menu", "config", "help", "about", "more_options"}) {
+    for (const char* name : {"main", "all_link", "updates", "L_Menu", "config", "help", "about",
+                             "more_options", "link_health"}) {
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
     QTest::newRow("L_Menu, picker page") << QStringLiteral("L_Menu") << true;
@@ -175,9 +175,10 @@ void TestAccessibility::tabFollowsTheLayout_data() {
                                          "Command12", "Text2",    "Text3",     "Text1"};
     QTest::newRow("about") << "about" << false << QStringList{"Command1", "Text1"};
     QTest::newRow("more_options") << "more_options" << false
-                                  << QStringList{"keep_changes", "kept_text_limit", "same_length",
-                                                 "watch",        "poll_seconds",    "save",
-                                                 "back"};
+                                  << QStringList{
+                                         "keep_changes", "kept_text_limit", "same_length", "watch",
+                                         "poll_seconds", "link_health",     "save",        "back"};
+    QTest::newRow("link_health") << "link_health" << false << QStringList{"health", "back"};
 }
 
 void TestAccessibility::tabFollowsTheLayout() {

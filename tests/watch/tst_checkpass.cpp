@@ -96,6 +96,7 @@ class TestCheckPass : public QObject {
 private slots:
     void logsEachChangedFileOnce_data();
     void logsEachChangedFileOnce();
+    void missingFilesAmongManyLinksAreSkipped_data();
     void missingFilesAmongManyLinksAreSkipped();
     void alertFollowsTheOptions_data();
     void alertFollowsTheOptions();
@@ -186,26 +187,37 @@ void TestCheckPass::logsEachChangedFileOnce() {
     QCOMPARE(watch.window.alerts, QList<QStringList>{alerted});
 }
 
+void TestCheckPass::missingFilesAmongManyLinksAreSkipped_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("more than the thousand the lists were once limited to") << 1005;
+    QTest::newRow("enough for the looks to be shared among threads") << 8005;
+}
+
 void TestCheckPass::missingFilesAmongManyLinksAreSkipped() {
+    QFETCH(int, count);
     StoreFixture store;
-    const int kLinks = 1005;  // more than the thousand the lists were once limited to
     store.db().beginImmediate();
-    for (int i = 1; i <= kLinks; ++i) {
-        const QString path = i % 100 == 0 ? store.folder() + QStringLiteral("/missing-%1").arg(i)
-                                          : store.makeFile(QStringLiteral("f%1.txt").arg(i), 1);
+    std::vector<Row> logged;
+    for (int i = 1; i <= count; ++i) {
+        const bool missing = i % 100 == 0;
+        const QString path = missing ? store.folder() + QStringLiteral("/missing-%1").arg(i)
+                                     : store.makeFile(QStringLiteral("f%1.txt").arg(i), 1);
         store.addLink(QStringLiteral("link %1").arg(i), path, QStringLiteral("0"));
+        if (!missing) {
+            logged.push_back({QStringLiteral("link %1").arg(i)});
+        }
     }
     store.db().commit();
     Watch watch(store);
     watch.pass();
 
-    const auto updates = store.rows(QStringLiteral("updates"), {"desc"});
-    QCOMPARE(updates.size(), std::size_t(kLinks - kLinks / 100));
-    QCOMPARE(updates.back().front(), QStringLiteral("link 1005"));
+    // Every change once, in the table's order, however the looks were shared.
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}), logged);
     const auto links = store.rows(QStringLiteral("link"), {"dato"});
-    QCOMPARE(links[99].front(), QStringLiteral("0"));    // link 100: missing, untouched
-    QCOMPARE(links[1000].front(), QStringLiteral("1"));  // link 1001: measured and refreshed
+    QCOMPARE(links[99].front(), QStringLiteral("0"));  // link 100: missing, untouched
+    QCOMPARE(links[static_cast<std::size_t>(count) - 1].front(), QStringLiteral("1"));
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+    QCOMPARE(watch.window.counts, QList<qsizetype>{qsizetype(logged.size())});
 }
 
 void TestCheckPass::alertFollowsTheOptions_data() {

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/BeepPlayer.h"
 #include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/EndSignals.h"
 #include "platform/desktop/TrayIcon.h"
 #include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
@@ -28,6 +29,7 @@ public:
     void startProgram(const QString& commandLine, int windowStyle) override;
     int messageBox(const QString& prompt, int code, const QString& title) override;
     void notify(const QString& summary, const QString& body) override;
+    void notifyProblem(const QString& summary, const QString& body) override;
     void requestAttention(QWidget& window) override;
     void showUpdatesWaiting(bool waiting) override;
     void takeDesktopRequests(DesktopRequests requests) override;
@@ -38,6 +40,7 @@ private:
     DesktopNotifications m_notifications;
     DesktopRequests m_requests;
     std::unique_ptr<TrayIcon> m_tray;
+    EndSignals m_endSignals;
 };
 
 }  // namespace platform

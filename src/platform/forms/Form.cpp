@@ -1,9 +1,11 @@
 #include "platform/forms/Form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
 #include <utility>
 
@@ -136,6 +138,11 @@ void Form::setWindowStateNormal() {
 }
 
 void Form::setWindowStateMinimised() {
+    // Wayland has no minimised start: the compositor's first word on the window (which Qt
+    // reads as a normal state) comes first, then it is asked to minimise the window.
+    if (!isVisible() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        m_minimiseOnceShown = true;
+    }
     setWindowState(windowState() | Qt::WindowMinimized);
 }
 
@@ -184,6 +191,10 @@ void Form::moveEvent(QMoveEvent* event) {
 void Form::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isVisible() && !isWindowMinimised()) {
+        if (std::exchange(m_minimiseOnceShown, false)) {
+            QTimer::singleShot(0, this, [this] { setWindowStateMinimised(); });
+            return;
+        }
         fitCaptionsOnce();
         centreAgainIfFramed();
     }

@@ -128,6 +128,7 @@ private:
     bool m_unloading = false;
     bool m_centrePending = false;
     bool m_captionsFitted = false;
+    bool m_minimiseOnceShown = false;
     QSize m_centredOuterSize;
 };
 

@@ -98,6 +98,22 @@ std::optional<FileFacts> fileFacts(QByteArrayView storedPath) {
     return look(storedPath).facts;
 }
 
+PathState pathState(QByteArrayView storedPath) {
+    const Look result = look(storedPath);
+    if (result.facts) {
+        return {PathKind::File, result.facts->length};
+    }
+    switch (result.error) {
+        case 0:
+            return {PathKind::NotAFile, 0};
+        case ENOENT:
+        case ENOTDIR:
+            return {PathKind::Missing, 0};
+        default:
+            return {PathKind::Unreadable, 0};
+    }
+}
+
 qint64 fileLength(const QString& path) {
     return factsOrFailure(path, "take the length").length;
 }

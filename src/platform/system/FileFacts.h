@@ -25,6 +25,23 @@ struct FileFacts {
 // side by side.
 std::optional<FileFacts> fileFacts(QByteArrayView storedPath);
 
+// What a path names, as far as one stat() tells without opening it: a FIFO or a device is never
+// opened.
+enum class PathKind : quint8 {
+    File,
+    Missing,     // no such entry, or a folder on the way is none
+    Unreadable,  // the look was refused: no permission on a folder, a loop of links, too long
+    NotAFile,    // a folder, a FIFO, a device, a socket
+};
+
+struct PathState {
+    PathKind kind = PathKind::Missing;
+    qint64 length = 0;  // for a file
+};
+
+// The same one stat() as fileFacts, which follows symbolic links, told by what the path names.
+PathState pathState(QByteArrayView storedPath);
+
 // The length of a file in bytes, and the moment it last changed; each throws platform::Error,
 // naming the file and the reason, when it is missing or not a file.
 qint64 fileLength(const QString& path);
