@@ -10,7 +10,8 @@ packages=(
   libcanberra-dev sound-theme-freedesktop
   libglib2.0-dev
   fonts-dejavu-core
-  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev util-linux
+  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev libxcb-xtest0-dev util-linux
+  openbox
   desktop-file-utils appstream lintian help2man
   adwaita-qt6
   at-spi2-core python3-pyatspi dbus-daemon
