@@ -5,12 +5,16 @@
 //
 // Passes are timed one at a time, each after a pause as between passes in use. The first pass
 // after a start runs in a process of its own, as does its baseline: the connection, the threads
-// and the memory are all new. Every row gives the processor time of every thread beside the
-// wall time.
+// and the memory are all new; its wall time is held against the quicker of the bare loops on one
+// thread and on one a core at that size, its processor time against the one-thread loop. Every
+// row gives the processor time of every thread beside the wall time.
 #include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 
 #include "support/BarePass.h"
@@ -57,6 +61,16 @@ bench::Cost firstPass(const QString& storePath, const QString& who) {
     if (who == QLatin1String("bare1")) {
         return bench::costOf([&] { bare.unchangedOnOneThread(); });
     }
+    if (who == QLatin1String("bare1-off")) {
+        // The same loop on a thread of Qt's pool, the main thread waiting in an event loop.
+        return bench::costOf([&] {
+            QFutureWatcher<void> watcher;
+            QEventLoop loop;
+            QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+            watcher.setFuture(QtConcurrent::run([&bare] { bare.unchangedOnOneThread(); }));
+            loop.exec();
+        });
+    }
     const int threads = who == QLatin1String("bare") ? cores() : who.mid(4).toInt();
     return bench::costOf([&] { bare.unchangedOnThreads(threads); });
 }
@@ -71,11 +85,21 @@ bench::Cost firstPassInItsOwnProcess(const QString& storePath, const QString& wh
 // start: the floor under the first pass's rows against one thread, which no goal can go below.
 template <typename First>
 void printThreadsFloor(int count, int runs, const First& first) {
+    const auto ratio = [](const bench::Samples& ours, const bench::Samples& baseline) {
+        return QString::number(ours.median() / baseline.median(), 'f', 2);
+    };
+    // What any program pays whose window paints while it looks: the loop away from the main
+    // thread, which waits in its event loop.
+    const bench::CostTurns off = bench::costByTurns(runs, first("bare1-off"), first("bare1"));
+    bench::printNote(QStringLiteral("floor: first pass after a start, N = %1, bare on 1 thread "
+                                    "off the main thread / on it")
+                         .arg(count),
+                     QStringLiteral("wall %1x, processor %2x")
+                         .arg(ratio(off.wall.ours, off.wall.baseline),
+                              ratio(off.processor.ours, off.processor.baseline)),
+                     QString(), true);
     for (const char* who : {"bare2", "bare3", "bare4", "bare6"}) {
         const bench::CostTurns turns = bench::costByTurns(runs, first(who), first("bare1"));
-        const auto ratio = [](const bench::Samples& ours, const bench::Samples& baseline) {
-            return QString::number(ours.median() / baseline.median(), 'f', 2);
-        };
         bench::printNote(
             QStringLiteral("floor: first pass after a start, N = %1, bare on %2 threads / 1 thread")
                 .arg(count)
@@ -140,17 +164,24 @@ void measure(int count, int runs) {
     };
     const bench::CostTurns firstAgainstOne =
         bench::costByTurns(runs, first("ours"), first("bare1"));
-    printAgainstOneThread(
-        QStringLiteral("first pass after a start, nothing changed, N = %1 / bare, 1 thread")
-            .arg(count),
-        firstAgainstOne);
+    const bench::CostTurns firstAgainstMany =
+        bench::costByTurns(runs, first("ours"), first("bare"));
+    // Against whichever bare loop is the quicker at this size: one thread, or one a core.
+    const bool oneIsBetter =
+        firstAgainstOne.wall.baseline.median() <= firstAgainstMany.wall.baseline.median();
+    bench::printRow(QStringLiteral("first pass after a start, nothing changed, N = %1 / better "
+                                   "of bare on 1 and %2 threads (%3)")
+                        .arg(count)
+                        .arg(cores())
+                        .arg(oneIsBetter ? QStringLiteral("1") : QString::number(cores())),
+                    oneIsBetter ? firstAgainstOne : firstAgainstMany, 1.0);
     printProcessorRow(
         QStringLiteral("processor, first pass after a start, N = %1 / bare, 1 thread").arg(count),
         firstAgainstOne);
     bench::printRow(QStringLiteral("first pass after a start, nothing changed, N = %1 / %2")
                         .arg(count)
                         .arg(onThreads),
-                    bench::costByTurns(runs, first("ours"), first("bare")), 1.1);
+                    firstAgainstMany, 1.1);
     if (count <= 10000) {
         printThreadsFloor(count, runs, first);
     }

@@ -2,12 +2,12 @@
 // virtual screen, openbox, the session and accessibility buses): 20 list reloads of 100,000
 // updates, off the GUI thread as the windows reload, with what is resident after the first and
 // after the last, against a bare program that reads the same two columns into two string lists
-// and sets them as a QStringListModel's rows under a QListView; the peak of a pass that logs
-// 100,000 changes against the bare C pass, and what the main window's side holds at rest after its
-// passes against a bare C++ program that holds the link table's rows as UTF-8 strings, and again
-// with the All Link's window's list open against that bare program showing its descriptions in such
-// a list. Each is counted as the memory it adds to a minimal Qt Widgets program that shows one
-// window.
+// and sets them as a QStringListModel's rows under a QListView; and at 1,000,000 links the peak
+// of a pass that logs a change of each against the bare C pass, what the main window's side
+// holds at rest after its passes against a bare C++ program that holds what a pass needs of each
+// link (row id, path and stored length), and the All Link's window's list open against a bare
+// program holding the link rows and showing their descriptions in such a list. Each is counted
+// as the memory it adds to a minimal Qt Widgets program that shows one window.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
@@ -83,7 +83,26 @@ std::unique_ptr<bench::PassFixture> atRest(const QString& storePath) {
     return fixture;
 }
 
-// The link table's rows held as UTF-8 strings, as a bare C++ program would keep them.
+// What a pass needs of each link between passes, as a bare C++ program would hold it: the row
+// id, and the path and stored length as UTF-8 strings.
+struct LinkToWatch {
+    std::int64_t id;
+    std::string path;
+    std::string dato;
+};
+
+std::vector<LinkToWatch> bareAtRest(const QString& storePath) {
+    SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT rowid, path, dato FROM link");
+    std::vector<LinkToWatch> links;
+    while (query.executeStep()) {
+        links.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getString(),
+                         query.getColumn(2).getString()});
+    }
+    return links;
+}
+
+// The link table's rows held as UTF-8 strings, as a bare C++ program would keep them for a list.
 struct Link {
     std::int64_t id;
     std::string desc;
@@ -91,7 +110,7 @@ struct Link {
     std::string dato;
 };
 
-std::vector<Link> bareAtRest(const QString& storePath) {
+std::vector<Link> bareLinks(const QString& storePath) {
     SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement query(db, "SELECT rowid, \"Desc\", path, dato FROM link");
     std::vector<Link> links;
@@ -138,9 +157,11 @@ int child(int argc, char* argv[]) {
     const bool allLinks = mode == QLatin1String("all-links");
     const bool bareAllLinks = mode == QLatin1String("bare-all-links");
     const bool rest = allLinks || mode == QLatin1String("rest");
-    const bool bareRest = bareAllLinks || mode == QLatin1String("bare-rest");
+    const bool bareRest = mode == QLatin1String("bare-rest");
     const std::unique_ptr<bench::PassFixture> held = rest ? atRest(storePath) : nullptr;
-    const std::vector<Link> bareHeld = bareRest ? bareAtRest(storePath) : std::vector<Link>();
+    const std::vector<LinkToWatch> bareToWatch =
+        bareRest ? bareAtRest(storePath) : std::vector<LinkToWatch>();
+    const std::vector<Link> bareHeld = bareAllLinks ? bareLinks(storePath) : std::vector<Link>();
     const std::unique_ptr<AllLinksOpen> allLinksOpen =
         allLinks ? std::make_unique<AllLinksOpen>(*held->db) : nullptr;
     // The bare list shows the descriptions the bare program holds.
@@ -158,7 +179,8 @@ int child(int argc, char* argv[]) {
     window.resize(337, 158);
     window.show();
     QCoreApplication::processEvents();
-    std::printf("%.1f\n", rest || bareRest ? bench::residentMiB() : bench::peakResidentMiB());
+    std::printf("%.1f\n",
+                rest || bareRest || bareAllLinks ? bench::residentMiB() : bench::peakResidentMiB());
     return 0;
 }
 
@@ -226,14 +248,11 @@ int main(int argc, char* argv[]) {
     const bench::DesktopSession desktop;
     QCoreApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    // The pass's rows, and the All Link's one beside them, at ten times as many links.
+    const int links = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10 * count;
     QTemporaryDir dir;
-    const QString passStore = bench::makeLinkedStore(dir.path(), count, QStringLiteral("0"));
     const QString reloadStore = dir.filePath(QStringLiteral("updates.mdb"));
     bench::makeStoreWithUpdates(reloadStore, count);
-    const auto allChanged = [&] {
-        SQLite::Database db(passStore.toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
-    };
 
     bench::Samples minimal;
     const Reloads reload = reloadsAdded(QStringLiteral("reload"), reloadStore, minimal);
@@ -251,24 +270,33 @@ int main(int argc, char* argv[]) {
             .arg(bareReload.first.median(), 0, 'f', 1)
             .arg(bareReload.last.median(), 0, 'f', 1),
         QStringLiteral("<= 1.1x"), growth <= 1.1);
-    const bench::Turns pass = addedMemory(QStringLiteral("pass"), passStore, allChanged, minimal);
-    const bench::Turns barePass =
-        addedMemory(QStringLiteral("bare-pass"), passStore, allChanged, minimal);
-    // Held to the bound it has had, with the bare C pass beside it for scale.
-    bench::printNote(QStringLiteral("peak memory added, pass logging %1 changes").arg(count),
-                     QStringLiteral("%1 MiB; bare C %2 MiB (%3x)")
-                         .arg(bench::withSpread(pass.ours), bench::withSpread(barePass.ours))
-                         .arg(pass.ours.median() / barePass.ours.median(), 0, 'f', 2),
-                     QStringLiteral("<= +50 MiB"), pass.ours.median() <= 50);
-    const bench::Turns rest = addedMemory(QStringLiteral("rest"), passStore, {}, minimal);
-    const bench::Turns bareRest = addedMemory(QStringLiteral("bare-rest"), passStore, {}, minimal);
-    bench::printRow(QStringLiteral("memory at rest with %1 links").arg(count), rest.ours,
-                    bareRest.ours, QStringLiteral("MiB"), 1.5);
-    const bench::Turns allLinks = addedMemory(QStringLiteral("all-links"), passStore, {}, minimal);
-    const bench::Turns bareAllLinks =
-        addedMemory(QStringLiteral("bare-all-links"), passStore, {}, minimal);
-    bench::printRow(QStringLiteral("memory with All Link's open, %1 links").arg(count),
-                    allLinks.ours, bareAllLinks.ours, QStringLiteral("MiB"), 1.2);
+    if (bench::roomForFiles(dir.path(), links)) {
+        const QString passStore = bench::makeLinkedStore(dir.path(), links, QStringLiteral("0"));
+        const auto allChanged = [&] {
+            SQLite::Database db(passStore.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
+        };
+        const bench::Turns pass =
+            addedMemory(QStringLiteral("pass"), passStore, allChanged, minimal);
+        const bench::Turns barePass =
+            addedMemory(QStringLiteral("bare-pass"), passStore, allChanged, minimal);
+        bench::printRow(QStringLiteral("peak memory added, pass logging %1 changes").arg(links),
+                        pass.ours, barePass.ours, QStringLiteral("MiB"), 1.2);
+        const bench::Turns rest = addedMemory(QStringLiteral("rest"), passStore, {}, minimal);
+        const bench::Turns bareRest =
+            addedMemory(QStringLiteral("bare-rest"), passStore, {}, minimal);
+        bench::printRow(QStringLiteral("memory at rest with %1 links").arg(links), rest.ours,
+                        bareRest.ours, QStringLiteral("MiB"), 1.2);
+        const bench::Turns allLinks =
+            addedMemory(QStringLiteral("all-links"), passStore, {}, minimal);
+        const bench::Turns bareAllLinks =
+            addedMemory(QStringLiteral("bare-all-links"), passStore, {}, minimal);
+        bench::printRow(QStringLiteral("memory with All Link's open, %1 links").arg(links),
+                        allLinks.ours, bareAllLinks.ours, QStringLiteral("MiB"), 1.2);
+    } else {
+        bench::printSkipped(QStringLiteral("memory, %1 links").arg(links),
+                            QStringLiteral("the disk has no room for %1 files").arg(links));
+    }
     bench::printNote(QStringLiteral("peak memory, minimal Qt program alone"),
                      QStringLiteral("%1 MiB").arg(bench::withSpread(minimal)),
                      QStringLiteral("reference"), true);

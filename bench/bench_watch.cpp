@@ -81,13 +81,15 @@ int runOurs(const QString& root) {
     int asked = 0;
     QObject::connect(&watching, &watch::LinkWatch::changesSettled,
                      [&](const QList<qint64>& ids) { asked += static_cast<int>(ids.size()); });
-    watching.usePlan(watch::planWatch(watching.events(), {}, [&](const auto& visit) {
-        qint64 id = 0;
-        for (const std::string& path : paths) {
-            visit({++id, "link", QByteArrayView(path.data(), static_cast<qsizetype>(path.size())),
-                   0});
-        }
-    }));
+    watching.usePlan(watch::planWatch(
+        watching.events(), nullptr,
+        [&](const auto& visit) {
+            qint64 id = 0;
+            for (const std::string& path : paths) {
+                visit({++id, QByteArrayView(path.data(), static_cast<qsizetype>(path.size())), 8});
+            }
+        },
+        [](qint64) { return QStringLiteral("link"); }, [](qint64) { return false; }));
     if (watching.health().atOnce.count != static_cast<qsizetype>(paths.size())) {
         std::fprintf(stderr, "not every link is watched at once\n");
         return 1;

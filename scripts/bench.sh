@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds the benchmarks with optimisation and runs them all; each row sets our figure beside a
-# baseline measured in the same run: medians of runs taken by turns, each with its spread
-# [least-most]; the pass's rows give the processor time of every thread beside, and come again
+# Builds the benchmarks with optimisation (the "bench" preset) and runs them all; each row sets
+# our figure beside a baseline measured in the same run: medians of runs taken by turns, each
+# with its spread [least-most]; the pass's rows give the processor time of every thread beside, and come again
 # held to two cores. Pass a number to shorten the idle measurement (seconds). Rows at
 # 1,000,000 links run when the disk has room for the files, and say so when it has not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVICK_BENCH_BUILD_DIR:-$root/build-bench}
 idle_seconds=${1:-30}
+source "$root/scripts/configure.sh"
 
-MORVICK_BUILD_DIR=$build MORVICK_BUILD_TYPE=Release MORVICK_BUILD_BENCH=ON bash "$root/scripts/build.sh" \
-    --target bench_checkpass bench_frames bench_reload bench_startup bench_idle bench_memory \
-    bench_viewers bench_filelist bench_watch
+configure bench "$build"
+cmake --build "$build" --parallel --target bench_checkpass bench_frames bench_reload bench_startup \
+    bench_idle bench_memory bench_viewers bench_filelist bench_watch
 cd "$build/bench"
 echo "Machine: $(nproc) cores; $(date -u +%F)"
 printf '| %-48s | %-28s | %-28s | %-7s | %-7s | %-4s | %-17s |\n' benchmark "ours [least-most]" \

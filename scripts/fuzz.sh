@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into ./build-fuzz (or $MORVICK_FUZZ_BUILD_DIR) and runs
+# Builds the libFuzzer targets with clang (the "fuzz" preset) into ./build-fuzz (or $MORVICK_FUZZ_BUILD_DIR) and runs
 # each for $1 seconds (25 by default) from its corpus in fuzz/corpus/. What a run finds anew is
 # dropped; an input that breaks a target is kept in the build folder, and the run fails.
 set -euo pipefail
@@ -7,10 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVICK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-25}
 
-bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DMORVICK_FUZZ=ON -DMORVICK_BUILD_TESTS=OFF \
-    -DMORVICK_BUILD_BENCH=OFF >/dev/null
+source "$root/scripts/configure.sh"
+
+configure fuzz "$build"
 cmake --build "$build" --parallel --target fuzz_numeric_value fuzz_recordset
 
 for target in numeric_value recordset; do

@@ -11,12 +11,11 @@ packages=(
   libglib2.0-dev
   fonts-dejavu-core
   xvfb xauth xdotool faketime python3 procps strace libxcb1-dev libxcb-xtest0-dev util-linux
-  openbox
-  desktop-file-utils appstream lintian help2man
+  desktop-file-utils appstream lintian help2man man-db libglib2.0-bin
   adwaita-qt6
-  at-spi2-core python3-pyatspi dbus-daemon
-  dunst trayer weston imagemagick
-  clang libclang-rt-dev
+  at-spi2-core python3-pyatspi python3-gi dbus-daemon
+  dunst trayer weston imagemagick openbox xfwm4 xfconf x11-utils
+  clang clang-tidy libclang-rt-dev
 )
 
 missing=()

@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVICK_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/build.sh"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+ctest --preset default --test-dir "$build" --parallel "$(nproc)" "$@"

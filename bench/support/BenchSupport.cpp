@@ -25,7 +25,7 @@ namespace bench {
 
 QStringList makeFiles(const QString& folder, int count, qint64 length) {
     QDir().mkpath(folder);
-    const QByteArray content(static_cast<qsizetype>(length), 'x');
+    const QByteArray content(length, 'x');
     QStringList paths;
     paths.reserve(count);
     for (int i = 1; i <= count; ++i) {

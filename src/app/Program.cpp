@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "platform/desktop/ActivationToken.h"
 #include "platform/desktop/DesktopSystem.h"
 #include "platform/desktop/OneCopy.h"
 #include "platform/forms/FormRegistry.h"
@@ -134,7 +135,10 @@ int run(QApplication& application, const Start& start, EarlyStart& early) {
     QObject::connect(&windows, &platform::forms::FormRegistry::noWindowLoaded, &application,
                      [] { QCoreApplication::exit(0); });
     QObject::connect(&oneCopy, &platform::OneCopy::showRequested, &windows,
-                     [&windows] { ui::showCurrentWindow(windows); });
+                     [&windows](const QString& activationToken) {
+                         platform::passActivationToken(activationToken);
+                         ui::showCurrentWindow(windows);
+                     });
     if (start.minimized) {
         windows.load(ui::windows::main)->setWindowStateMinimised();
     }

@@ -8,6 +8,7 @@
 #include "app/OptionsCommand.h"
 #include "app/Program.h"
 #include "platform/system/Autostart.h"
+#include "platform/system/RuntimeFolder.h"
 #include "store/Store.h"
 
 namespace {
@@ -48,12 +49,19 @@ int main(int argc, char* argv[]) {
     }
 
     if (line.autostart) {
-        const platform::AutostartOutcome outcome =
-            platform::setAutostart(QStringLiteral("example.taskerel.MorvickViewer"),
-                                   QCoreApplication::applicationName(), *line.autostart);
+        // Only for the program's own path, which needs no window system.
+        const QCoreApplication core(argc, argv);
+        const platform::AutostartOutcome outcome = platform::setAutostart(
+            QStringLiteral("example.taskerel.MorvickViewer"), QCoreApplication::applicationName(),
+            QCoreApplication::applicationFilePath(), *line.autostart);
         std::fputs((outcome.message + u'\n').toLocal8Bit().constData(),
                    outcome.done ? stdout : stderr);
         return outcome.done ? 0 : 1;
+    }
+
+    // Before the claim's thread starts, since it may set the environment.
+    if (const std::optional<QString> said = platform::settleRuntimeFolder()) {
+        std::fprintf(stderr, "morvick-viewer: %s\n", said->toLocal8Bit().constData());
     }
 
     const app::Start start{

@@ -198,13 +198,16 @@ void writeMoreOptions(Database& db,
         const platform::db::Query insert =
             db.prepared(QStringLiteral("INSERT INTO %1 (name, value) VALUES (?, ?)").arg(table));
         for (const auto& [option, value] : values) {
-            sqliteCall(QStringLiteral("Cannot save the option %1").arg(option->name), [&] {
-                const std::string name = option->name.toStdString();
+            // Named apart for the lambda: clang before 16 captures no structured binding.
+            const MoreOption& saved = *option;
+            const qint64 savedValue = value;
+            sqliteCall(QStringLiteral("Cannot save the option %1").arg(saved.name), [&] {
+                const std::string name = saved.name.toStdString();
                 remove->bind(1, name);
                 remove->exec();
                 remove->reset();
                 insert->bind(1, name);
-                insert->bind(2, valueText(*option, value).toStdString());
+                insert->bind(2, valueText(saved, savedValue).toStdString());
                 insert->exec();
                 insert->reset();
             });

@@ -11,12 +11,14 @@ namespace {
 
 using platform::TextColumn;
 using platform::db::Database;
+using platform::db::TableMoment;
+using platform::db::TableVersion;
 
 // The two fields of every record, in record order, and where the table stood as they were read.
 struct Columns {
     TextColumn desc;
     TextColumn path;
-    Database::TableMoment moment;
+    TableMoment moment;
 };
 
 // Steps 1 to 4, ending on the last record.
@@ -49,7 +51,7 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
         columns.desc.append(bytes(0));
         columns.path.append(bytes(1));
     }
-    columns.moment = db.momentOf(db.tableVersion(records.table()));
+    columns.moment = db.changes().momentOf(db.changes().tableVersion(records.table()));
     return columns;
 }
 
@@ -91,15 +93,15 @@ void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& re
                  const QString& descField, const QString& pathField, SlotArray& LinkDesc,
                  SlotArray& LinkPath, ReloadTarget& List1, Listed& listed, const RunStep& runStep) {
     Database& db = records.database();
-    const Database::TableVersion& table = db.tableVersion(records.table());
-    const Database::TableMoment since = std::exchange(listed.moment, {});
+    const TableVersion& table = db.changes().tableVersion(records.table());
+    const TableMoment since = std::exchange(listed.moment, {});
     // The looks at the store may wait for another program's hold, as the walk may.
     bool inPlace = false;
     QByteArray desc;
     QByteArray path;
-    Database::TableMoment now;
+    TableMoment now;
     run(runStep, [&] {
-        inPlace = db.changedHereOnly(table, since, 1);
+        inPlace = db.changes().changedHereOnly(table, since, 1);
         if (!inPlace) {
             return;
         }
@@ -117,7 +119,7 @@ void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& re
             path = read(pathField);
             records.MoveLast();
         }
-        now = db.momentOf(table);
+        now = db.changes().momentOf(table);
     });
     if (!inPlace) {
         ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, runStep, &listed);

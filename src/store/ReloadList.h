@@ -17,7 +17,7 @@ namespace store {
 // made through the window's record set changes the one entry in place when nothing else came
 // between.
 struct Listed {
-    platform::db::Database::TableMoment moment;
+    platform::db::TableMoment moment;
 };
 
 // Takes a snapshot of every record's description and path, as the table stands, into the slot

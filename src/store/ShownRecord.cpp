@@ -68,11 +68,18 @@ Since ShownRecord::show(platform::db::Recordset& records, qsizetype position, co
 }
 
 Since ShownRecord::recheck(platform::db::Recordset& records) const {
-    const std::optional<QStringList> values = read(records, m_position);
-    if (!values) {
-        return Since::Deleted;
+    try {
+        const std::optional<QStringList> values = read(records, m_position);
+        if (!values) {
+            return Since::Deleted;
+        }
+        return *values == m_values ? Since::AsShown : Since::Changed;
+    } catch (const platform::Error& error) {
+        if (isStoreBusy(error)) {
+            return Since::StoreBusy;
+        }
+        throw;
     }
-    return *values == m_values ? Since::AsShown : Since::Changed;
 }
 
 Since changeShown(platform::db::Recordset& records, const ShownRecord& shown,

@@ -29,7 +29,8 @@ public:
     // and path are those listed. Throws platform::Error when the store cannot be read.
     Since show(platform::db::Recordset& records, qsizetype position, const QString& desc,
                const QString& path);
-    // Makes the shown record current again and tells whether it is still as shown.
+    // Makes the shown record current again and tells whether it is still as shown, or that
+    // another program held the store past the wait. Throws platform::Error on other failures.
     Since recheck(platform::db::Recordset& records) const;
 
     bool isChosen() const { return m_position >= 0; }

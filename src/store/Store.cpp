@@ -198,6 +198,13 @@ bool completeSchema(Database& db, const QString& path) {
     bool changed = false;
     for (const TableDefinition& table : kTables) {
         if (!db.tableExists(table.name)) {
+            // A view or an index of that name is no table, and holds the name a table needs.
+            if (const QString kind = db.nonTableNamed(table.name); !kind.isEmpty()) {
+                const bool vowel = QStringLiteral("aeiou").contains(kind.front());
+                fail(path, QStringLiteral("its \"%1\" is %2 %3, not a table.")
+                               .arg(table.name, vowel ? QStringLiteral("an") : QStringLiteral("a"),
+                                    kind));
+            }
             db.exec(createSql(table));
             changed = true;
         } else {

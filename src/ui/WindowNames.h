@@ -13,5 +13,7 @@ inline const QString help = QStringLiteral("help");
 inline const QString about = QStringLiteral("about");
 // The options of the program's own.
 inline const QString moreOptions = QStringLiteral("more_options");
+// How the links are watched between passes, reached from it.
+inline const QString linkHealth = QStringLiteral("link_health");
 
 }  // namespace ui::windows

@@ -1,11 +1,13 @@
 #include "watch/CheckForUpdates.h"
 
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QDebug>
 #include <QScopeGuard>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "platform/system/System.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
+#include "watch/ChangeKeeper.h"
 #include "watch/LinkBlock.h"
 #include "watch/MeasureFiles.h"
 
@@ -50,64 +53,101 @@ struct Outcome {
     QString damage;
 };
 
+// How many links there are, as SQLite knows it from the table's last row id: the highest it has
+// given, a quick bound on the count that serves to choose the threads.
+qsizetype linkCount(Database& db) {
+    return platform::db::sqliteCall(QStringLiteral("Cannot read the links"), [&db] {
+        const Query last = db.prepared(
+            QStringLiteral("SELECT max(rowid) FROM %1").arg(Database::quoted(store::table::link)));
+        last->executeStep();
+        return static_cast<qsizetype>(last->getColumn(0).getInt64());
+    });
+}
+
 // Reads the links of the pass (every link, or those of the row ids given) and measures their
 // files, each block of links as soon as it is read, into `blocks`.
 void measure(MainRecordsets& records, const std::optional<std::span<const qint64>>& only,
              platform::System& system, LinkBlocks& blocks) {
-    Recordset& links = records.Data3;
-    if (!only) {
-        // The table as it stands now that no other program can write.
-        links.Requery();
-    }
-    const qsizetype count = only ? static_cast<qsizetype>(only->size()) : links.RecordCount();
+    Database& db = records.Data3.database();
+    const qsizetype count = only ? static_cast<qsizetype>(only->size()) : linkCount(db);
     MeasureFiles looks(system, MeasureFiles::threadsFor(count));
     const auto add = [&looks](LinkBlock& block) { looks.add(block); };
     if (only) {
-        readLinks(links.database(), *only, blocks, add);
+        readLinks(db, *only, blocks, add);
     } else {
-        readEveryLink(links, blocks, add);
+        readEveryLink(db, blocks, add);
     }
     looks.finish();
 }
 
+// The length stored before a change, as the kept text reads it: a whole number of bytes, none
+// below 0.
+qint64 lengthBefore(double stored) {
+    constexpr double kLongest = 9.0e18;
+    return stored > 0 ? static_cast<qint64>(std::min(stored, kLongest)) : 0;
+}
+
+// What the notification shows of an update's text: its first line, with what it is.
+std::optional<store::KeptText> firstLineOf(std::optional<store::KeptText> kept) {
+    constexpr qsizetype kLongest = 512;
+    if (kept) {
+        const qsizetype end = kept->text.indexOf('\n');
+        kept->text.truncate(std::min(end < 0 ? kept->text.size() : end, kLongest));
+    }
+    return kept;
+}
+
 // Logs each link whose file's length differs from its stored one, in the table's order, and
-// refreshes its stored length by its row id. The rest of a changed link is read as it is logged.
+// refreshes its stored length by its row id; with the options of the program's own, a file
+// rewritten at the same length too, and what each change added. The rest of a changed link is
+// read as it is logged.
 void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& state,
-                platform::System& system) {
+                platform::System& system, ChangeKeeper& keeper) {
     Recordset& updates = records.Data4;
     Database& db = records.Data3.database();
-    const Query description =
-        db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                        .arg(Database::quoted(field::Desc), Database::quoted(store::table::link)));
-    const Query refresh =
-        db.prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                        .arg(Database::quoted(store::table::link), Database::quoted(field::dato)));
+    // Prepared at the first change: a pass that finds none needs neither.
+    std::optional<Query> description;
+    std::optional<Query> refresh;
     for (const std::unique_ptr<LinkBlock>& block : blocks) {
         for (qsizetype i = 0; i < block->size(); ++i) {
             const auto link = static_cast<std::size_t>(i);
             const std::optional<platform::FileFacts>& look = block->facts[link];
             // A file that is gone or unreadable waits for a later pass; the others go on.
-            if (!look || static_cast<double>(look->length) == block->storedValues[link]) {
+            if (!look) {
                 continue;
             }
             const auto id = static_cast<int64_t>(block->ids[link]);
+            const bool lengthChanged =
+                static_cast<double>(look->length) != block->storedValues[link];
+            if (!lengthChanged && !keeper.isSameLengthRewrite(id, *look)) {
+                keeper.notLogged(id, block->path(i), *look);
+                continue;
+            }
+            if (!description) {
+                description.emplace(db.statement(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(Database::quoted(field::Desc), Database::quoted(store::table::link))));
+                refresh.emplace(db.statement(
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                        .arg(Database::quoted(store::table::link), Database::quoted(field::dato))));
+            }
             QString named;  // the description, where the alert names it
             const bool logged =
                 platform::db::sqliteCall(QStringLiteral("Cannot read a changed link"), [&] {
-                    description->bind(1, id);
-                    if (!description->executeStep()) {
-                        description->reset();
+                    (*description)->bind(1, id);
+                    if (!(*description)->executeStep()) {
+                        (*description)->reset();
                         return false;
                     }
                     // The stored bytes, which the update keeps even where they are no UTF-8.
-                    const SQLite::Column text = description->getColumn(0);
+                    const SQLite::Column text = (*description)->getColumn(0);
                     const QByteArrayView bytes(text.getText(nullptr), text.getBytes());
                     updates.AddNew();
                     updates.setFieldBytes(field::desc, bytes);
                     if (!state.pending.isFull()) {
                         named = QString::fromUtf8(bytes);
                     }
-                    description->reset();
+                    (*description)->reset();
                     return true;
                 });
             if (!logged) {
@@ -116,19 +156,28 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
             updates.setFieldBytes(field::path, block->path(i));
             updates.setFieldBytes(field::dato, block->storedSize(i));
             // When this pass found the change, so that the log shows when the file changed.
-            updates.setField(field::tid, system.dateTimeText(look->modified));
+            const QByteArray tid = system.dateTimeText(look->modified).toUtf8();
+            updates.setFieldBytes(field::tid, tid);
             updates.Update();
+            const qint64 updateId = db.handle().getLastInsertRowid();
 
-            platform::db::sqliteCall(QStringLiteral("Cannot refresh a link's length"), [&] {
-                refresh->bind(1, std::to_string(look->length));
-                refresh->bind(2, id);
-                refresh->exec();
-                refresh->reset();
-            });
-            state.pending.add({named});
+            if (lengthChanged) {
+                platform::db::sqliteCall(QStringLiteral("Cannot refresh a link's length"), [&] {
+                    (*refresh)->bind(1, std::to_string(look->length));
+                    (*refresh)->bind(2, id);
+                    (*refresh)->exec();
+                    (*refresh)->reset();
+                });
+            }
+            std::optional<store::KeptText> kept = keeper.updateLogged(
+                id, block->path(i), *look, lengthBefore(block->storedValues[link]), updateId,
+                {block->path(i), block->storedSize(i), tid});
+            state.pending.add(
+                {named, state.pending.isFull() ? std::nullopt : firstLineOf(std::move(kept))});
             state.UpdatesFound = 2;
         }
     }
+    keeper.finish();
 }
 
 void raiseFlag(Recordset& flags) {
@@ -174,7 +223,8 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
         measure(records, only, system, blocks);
         // With no link there is nothing to watch, and the pass changes nothing.
         if (!blocks.empty()) {
-            logChanges(records, blocks, state, system);
+            ChangeKeeper keeper(db, !only);
+            logChanges(records, blocks, state, system, keeper);
             if (state.UpdatesFound == 2) {
                 raiseFlag(records.Data6);
                 state.UpdatesFound = 1;

@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "store/KeptText.h"
 
 class QEventLoop;
 
@@ -17,7 +20,7 @@ class Recordset;
 namespace watch {
 
 // The main window's record sets, each on its table and standing on its first record. The pass
-// walks the links through Data3, refreshes them by row id and logs through Data4.
+// reads the links in Data3's store and refreshes them by row id itself; it logs through Data4.
 struct MainRecordsets {
     platform::db::Recordset& Data3;  // link
     platform::db::Recordset& Data4;  // updates
@@ -31,6 +34,8 @@ struct UpdatesAlert {
     static constexpr qsizetype kNamed = 3;
     struct Update {
         QString description;
+        // What it kept of its file's text, where the options ask for it: the first line alone.
+        std::optional<store::KeptText> kept;
     };
 
     bool isFull() const { return static_cast<qsizetype>(first.size()) >= kNamed; }
@@ -63,8 +68,8 @@ public:
     virtual void updatesAlerted(const UpdatesAlert& alert) { Q_UNUSED(alert); }
 };
 
-// The main window's state that the pass keeps between runs. The links themselves stay in the
-// store, and in Data3's rows as the record set keeps them.
+// The main window's state that the pass keeps between runs: nothing of the links, which each
+// pass reads afresh (row id, path and stored length) and the rest of a changed one as it logs it.
 struct CheckState {
     // 2 once a change has been logged, until an alert has been raised for it.
     int UpdatesFound = 1;

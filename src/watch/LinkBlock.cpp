@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/db/Database.h"
-#include "platform/db/Recordset.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
 
@@ -65,27 +64,33 @@ private:
     const std::function<void(LinkBlock&)>& m_ready;
 };
 
+// The bytes as stored, whether or not they are valid UTF-8: the text first, then its length, as
+// SQLite asks.
+QByteArrayView bytesOf(const SQLite::Column& column) {
+    const char* text = column.getText(nullptr);
+    return {text, column.getBytes()};
+}
+
 }  // namespace
 
-void readEveryLink(platform::db::Recordset& links, LinkBlocks& read,
-                   const std::function<void(LinkBlock&)>& ready) {
+void readEveryLink(Database& db, LinkBlocks& read, const std::function<void(LinkBlock&)>& ready) {
+    const platform::db::Query query =
+        db.prepared(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
+                        .arg(Database::quoted(field::path), Database::quoted(field::dato),
+                             Database::quoted(store::table::link)));
+    const auto step = [&query] {
+        return platform::db::sqliteCall(QStringLiteral("Cannot read the links"),
+                                        [&query] { return query->executeStep(); });
+    };
     BlockFiller blocks(read, ready);
-    const qsizetype count = links.RecordCount();
-    if (count > 0) {
-        links.MoveFirst();
-        // Both fields asked for once before the walk, so that each read of the store takes both:
-        // the bytes of one then stay valid while the other is read.
-        links.fieldBytes(field::path);
-        links.fieldBytes(field::dato);
-    }
-    for (qsizetype position = 0; position < count; ++position) {
-        if (position > 0) {
-            links.MoveNext();
-        }
-        // The bytes as stored, whether or not they are valid UTF-8.
-        const std::optional<QByteArrayView> path = links.fieldBytes(field::path);
-        const std::optional<QByteArrayView> storedSize = links.fieldBytes(field::dato);
-        blocks.append(links.rowId(), *path, *storedSize);
+    if (step()) {
+        // A column reads the row the query stands on, so one of each serves every row.
+        const SQLite::Column id = query->getColumn(0);
+        const SQLite::Column path = query->getColumn(1);
+        const SQLite::Column storedSize = query->getColumn(2);
+        do {
+            blocks.append(id.getInt64(), bytesOf(path), bytesOf(storedSize));
+        } while (step());
     }
     blocks.finish();
 }
@@ -104,12 +109,7 @@ void readLinks(Database& db, std::span<const qint64> ids, LinkBlocks& read,
         platform::db::sqliteCall(QStringLiteral("Cannot read the links"), [&] {
             query->bind(1, static_cast<int64_t>(id));
             if (query->executeStep()) {
-                const auto bytes = [&query](int column) {
-                    const SQLite::Column value = query->getColumn(column);
-                    const char* text = value.getText(nullptr);
-                    return QByteArrayView(text, value.getBytes());
-                };
-                blocks.append(id, bytes(0), bytes(1));
+                blocks.append(id, bytesOf(query->getColumn(0)), bytesOf(query->getColumn(1)));
             }
             query->reset();
         });

@@ -13,8 +13,7 @@
 
 namespace platform::db {
 class Database;
-class Recordset;
-}  // namespace platform::db
+}
 
 namespace watch {
 
@@ -49,11 +48,12 @@ private:
 
 using LinkBlocks = std::vector<std::unique_ptr<LinkBlock>>;
 
-// Reads every link of the record set's table, from its first record on, in the table's order,
-// into blocks appended to `blocks`, and hands each to `ready` as soon as it is read. Only the
-// path and the stored length of each are read, through the record set's own rows. The blocks
-// handed on stay where they are when a later read fails.
-void readEveryLink(platform::db::Recordset& links, LinkBlocks& blocks,
+// Reads every link, in the table's order, into blocks appended to `blocks`, and hands each to
+// `ready` as soon as it is read; the blocks handed on stay where they are when a later read
+// fails. Only the path and the stored length of each are read, by one query of its own rather
+// than through a record set's rows: a walk of the record set costs three times the query's time
+// a link, which at 100,000 links and more holds back the threads that look at the files.
+void readEveryLink(platform::db::Database& db, LinkBlocks& blocks,
                    const std::function<void(LinkBlock&)>& ready);
 
 // The same for the links of the row ids given, taken in the table's order; an id that names no

@@ -32,6 +32,7 @@ struct LinkHealth {
         QList<Link> first;  // kShown at most
         QString reason;     // for the polled: why, in the system's words
     };
+    qsizetype folders = 0;  // watched at once, one watch each
     Group atOnce;
     Group polledFilesystem;
     Group polledLimit;

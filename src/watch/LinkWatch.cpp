@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <algorithm>
 
-#include "platform/system/PathState.h"
-
 namespace watch {
 
 namespace {
@@ -31,11 +29,15 @@ constexpr qsizetype kMissingLines = LinkHealth::kShown;
 LinkWatch::LinkWatch(WatchMemory& memory, QObject* parent) : QObject(parent), m_memory(memory) {
     m_clock.start();
     m_settleTimer.setSingleShot(true);
-    connect(&m_settleTimer, &QTimer::timeout, this, &LinkWatch::settle);
-    connect(&m_pollTimer, &QTimer::timeout, this, &LinkWatch::poll);
+    connect(&m_settleTimer, &QTimer::timeout, this,
+            [this] { enter(m_settleWaiting, &LinkWatch::settle); });
+    connect(&m_pollTimer, &QTimer::timeout, this,
+            [this] { enter(m_pollWaiting, &LinkWatch::poll); });
     m_events.onEvent = [this](int watch, quint32 what, QByteArrayView name) {
         onEvent(watch, what, name);
     };
+    // The poll also plans the watch where no plan could be made yet.
+    m_pollTimer.start(m_pollInterval);
     m_events.onOverflow = [this] {
         m_lost = true;
         emit everythingMayHaveChanged();
@@ -44,14 +46,24 @@ LinkWatch::LinkWatch(WatchMemory& memory, QObject* parent) : QObject(parent), m_
 
 LinkWatch::~LinkWatch() = default;
 
-QSet<int> LinkWatch::watchesInUse() const {
-    QSet<int> watches;
-    if (m_plan) {
-        for (auto at = m_plan->foldersOfWatch.cbegin(); at != m_plan->foldersOfWatch.cend(); ++at) {
-            watches.insert(at.key());
-        }
+void LinkWatch::setDoor(platform::Door door) {
+    m_events.door = door;
+    m_door = std::move(door);
+}
+
+void LinkWatch::enter(bool& waiting, void (LinkWatch::*steps)()) {
+    if (!m_door) {
+        (this->*steps)();
+        return;
     }
-    return watches;
+    // A timer that comes again while its steps wait is taken in by them.
+    if (std::exchange(waiting, true)) {
+        return;
+    }
+    m_door(this, [this, &waiting, steps] {
+        waiting = false;
+        (this->*steps)();
+    });
 }
 
 void LinkWatch::usePlan(std::unique_ptr<WatchPlan> plan) {
@@ -85,15 +97,19 @@ void LinkWatch::usePlan(std::unique_ptr<WatchPlan> plan) {
     for (quint32 link = 0; link < m_plan->ids.size(); ++link) {
         if (m_plan->states[link] == FileState::Missing &&
             m_memory.missingTold.insert(m_plan->ids[link]).second) {
-            // The plan keeps the first few by name; the rest are counted.
-            const QList<LinkHealth::Link>& known = m_plan->samples.missing.first;
-            const auto sampled =
-                std::find_if(known.begin(), known.end(),
+            // The plan names the first few; the rest are counted.
+            const QList<LinkHealth::Link>& named = m_plan->missingToTell;
+            const auto at =
+                std::find_if(named.begin(), named.end(),
                              [&](const LinkHealth::Link& l) { return l.id == m_plan->ids[link]; });
-            m_newlyMissing.append(
-                sampled != known.end() ? *sampled : LinkHealth::Link{m_plan->ids[link], {}, {}});
+            if (at != named.end()) {
+                m_newlyMissing.append(*at);
+            } else {
+                ++m_newlyMissingUnnamed;
+            }
         }
     }
+    m_plan->missingToTell.clear();
     for (const qint64 id : m_plan->changedMeanwhile) {
         if (const std::optional<quint32> link = m_plan->indexOf(id)) {
             touch(*link);
@@ -103,17 +119,12 @@ void LinkWatch::usePlan(std::unique_ptr<WatchPlan> plan) {
     m_plan->changedMeanwhile.shrink_to_fit();
     tellRefusals();
     tellMissing();
-    if (!m_pollTimer.isActive()) {
-        m_pollTimer.start(m_pollInterval);
-    }
     emit healthChanged();
 }
 
 void LinkWatch::setPollInterval(std::chrono::seconds interval) {
     m_pollInterval = std::max(interval, std::chrono::seconds(1));
-    if (m_pollTimer.isActive()) {
-        m_pollTimer.start(m_pollInterval);
-    }
+    m_pollTimer.start(m_pollInterval);
 }
 
 void LinkWatch::onEvent(int watch, quint32 what, QByteArrayView name) {
@@ -231,6 +242,10 @@ void LinkWatch::settle() {
 }
 
 void LinkWatch::poll() {
+    emit pollDue();
+}
+
+QList<qint64> LinkWatch::polledLinks() const {
     QList<qint64> polled;
     if (m_plan) {
         for (quint32 link = 0; link < m_plan->ids.size(); ++link) {
@@ -239,26 +254,24 @@ void LinkWatch::poll() {
             }
         }
     }
-    emit pollDue(polled);
+    return polled;
 }
 
-void LinkWatch::looked(qint64 id, QByteArrayView description, QByteArrayView path, bool found) {
+void LinkWatch::looked(const LinkHealth::Link& named, FileState now) {
     if (!m_plan) {
         return;
     }
-    const std::optional<quint32> link = m_plan->indexOf(id);
+    const std::optional<quint32> link = m_plan->indexOf(named.id);
     if (!link) {
         return;
     }
-    const FileState now = found ? FileState::Fine : fileStateOf(platform::pathState(path).kind);
     FileState& state = m_plan->states[*link];
     if (now == state) {
         return;
     }
     if (LinkHealth::Group* left = m_plan->samples.group(state)) {
-        removeSample(*left, id);
+        removeSample(*left, named.id);
     }
-    const LinkHealth::Link named{id, QString::fromUtf8(description), QString::fromUtf8(path)};
     if (LinkHealth::Group* entered = m_plan->samples.group(now)) {
         if (entered->first.size() < LinkHealth::kShown) {
             entered->first.append(named);
@@ -266,36 +279,43 @@ void LinkWatch::looked(qint64 id, QByteArrayView description, QByteArrayView pat
     }
     state = now;
     if (now == FileState::Missing) {
-        if (m_memory.missingTold.insert(id).second) {
+        if (m_memory.missingTold.insert(named.id).second) {
             m_newlyMissing.append(named);
         }
     } else {
-        m_memory.missingTold.erase(id);
+        m_memory.missingTold.erase(named.id);
     }
-    emit healthChanged();
+    m_healthMoved = true;
 }
 
 void LinkWatch::lookedAll() {
     tellMissing();
+    if (std::exchange(m_healthMoved, false)) {
+        emit healthChanged();
+    }
 }
 
 void LinkWatch::tellMissing() {
-    if (m_newlyMissing.isEmpty()) {
+    if (m_newlyMissing.isEmpty() && m_newlyMissingUnnamed == 0) {
         return;
     }
-    const QList<LinkHealth::Link> missing = std::exchange(m_newlyMissing, {});
-    for (qsizetype i = 0; i < std::min(missing.size(), kMissingLines); ++i) {
-        if (missing[i].path.isEmpty()) {
-            continue;
-        }
-        qWarning().noquote() << QStringLiteral("A linked file is missing: %1 (%2)")
-                                    .arg(missing[i].description, missing[i].path);
+    QList<LinkHealth::Link> named = std::exchange(m_newlyMissing, {});
+    qsizetype more = std::exchange(m_newlyMissingUnnamed, 0);
+    if (named.size() > kMissingLines) {
+        more += named.size() - kMissingLines;
+        named.resize(kMissingLines);
     }
-    if (missing.size() > kMissingLines) {
-        qWarning().noquote() << QStringLiteral("%1 more linked files are missing.")
-                                    .arg(missing.size() - kMissingLines);
+    for (const LinkHealth::Link& link : std::as_const(named)) {
+        qWarning().noquote()
+            << QStringLiteral("A linked file is missing: %1 (%2)").arg(link.description, link.path);
     }
-    emit wentMissing(missing);
+    if (more > 0) {
+        qWarning().noquote() << QStringLiteral("%1 more linked %2 missing.")
+                                    .arg(more)
+                                    .arg(more == 1 ? QStringLiteral("file is")
+                                                   : QStringLiteral("files are"));
+    }
+    emit wentMissing(named, more);
 }
 
 void LinkWatch::tellRefusals() {
@@ -323,6 +343,7 @@ LinkHealth LinkWatch::health() const {
     if (!m_plan) {
         return health;
     }
+    health.folders = m_plan->foldersOfWatch.size();
     for (quint32 link = 0; link < m_plan->ids.size(); ++link) {
         const WatchedFolder& folder = m_plan->folders[m_plan->folderOf[link]];
         LinkHealth::Group& way = health.group(folder.way);

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <array>
 
 #include "platform/system/System.h"
 
@@ -10,23 +11,29 @@ namespace watch {
 
 namespace {
 
-// Below this many links one thread is quicker: the looks take less time than starting others
-// saves, and cost less processor time in all.
-constexpr qsizetype kOneThreadBelow = 4000;
-// Links for each further thread.
-constexpr qsizetype kLinksPerThread = 4000;
-// Beyond this many threads the looks mostly wait for each other in the file system: a pass
-// gains little time for much processor time.
-constexpr int kMostThreads = 4;
+// The threads that pay for a first pass in a fresh process, as measured on 2 and on 15 cores:
+// below 8,000 links one thread costs the least processor time and the others do not save enough
+// wall time to pay for their start; above, more threads while they still cut the wall time
+// without adding more than a tenth to the processor time.
+struct ThreadsFromSize {
+    qsizetype links;
+    int threads;
+};
+constexpr std::array<ThreadsFromSize, 2> kThreadsFromSize = {{
+    {8000, 4},
+    {60000, 6},
+}};
 
 }  // namespace
 
 int MeasureFiles::threadsFor(qsizetype links) {
-    if (links < kOneThreadBelow) {
-        return 1;
+    int threads = 1;
+    for (const ThreadsFromSize& step : kThreadsFromSize) {
+        if (links >= step.links) {
+            threads = step.threads;
+        }
     }
-    const int most = std::min(kMostThreads, QThread::idealThreadCount());
-    return static_cast<int>(std::clamp<qsizetype>(links / kLinksPerThread, 1, std::max(1, most)));
+    return std::max(1, std::min(threads, QThread::idealThreadCount()));
 }
 
 MeasureFiles::MeasureFiles(platform::System& system, int threads) : m_system(system) {
@@ -64,9 +71,10 @@ void MeasureFiles::lookAtHandedOver(std::atomic<int>* handOvers, platform::Syste
 }
 
 void MeasureFiles::finish() {
-    // A look still in the pool's queue is taken by this thread, so the caller helps at the end.
-    for (Look& look : m_looks) {
-        look.done.waitForFinished();
+    // A look still in the pool's queue is taken by this thread: from the last block back, as
+    // the pool's threads take them from the first, so that the caller helps at the end.
+    for (auto look = m_looks.rbegin(); look != m_looks.rend(); ++look) {
+        look->done.waitForFinished();
     }
     m_handOvers.load(std::memory_order_acquire);
     for (Look& look : m_looks) {

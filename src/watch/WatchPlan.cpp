@@ -4,19 +4,33 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/system/FileFacts.h"
 #include "platform/system/FolderEvents.h"
-#include "platform/system/PathState.h"
 #include "platform/system/WatchableFilesystem.h"
 
 namespace watch {
 
 namespace {
 
-void sample(LinkHealth::Group& group, const LinkSeen& link) {
+LinkHealth::Link named(const LinkSeen& link, const Describe& describe) {
+    return {link.id, describe(link.id), QString::fromUtf8(link.path)};
+}
+
+void sample(LinkHealth::Group& group, const LinkSeen& link, const Describe& describe) {
     if (group.first.size() < LinkHealth::kShown) {
-        group.first.append(
-            {link.id, QString::fromUtf8(link.description), QString::fromUtf8(link.path)});
+        group.first.append(named(link, describe));
     }
+}
+
+// Whether the plan in use had the link's file fine under this same watch, which has seen every
+// change of it since.
+bool watchedFine(const WatchPlan* before, qint64 id, int watch) {
+    if (before == nullptr || watch < 0) {
+        return false;
+    }
+    const std::optional<quint32> link = before->indexOf(id);
+    return link && before->states[*link] == FileState::Fine &&
+           before->folders[before->folderOf[*link]].watch == watch;
 }
 
 void pollBecause(WatchedFolder& folder, const platform::FolderWatchResult& refused) {
@@ -134,11 +148,11 @@ void watchFolder(const platform::FolderEvents& events, WatchedFolder& folder) {
     pollBecause(folder, own);
 }
 
-std::unique_ptr<WatchPlan> planWatch(const platform::FolderEvents& events,
-                                     const QSet<int>& watchedBefore, const LinkWalk& walk) {
+std::unique_ptr<WatchPlan> planWatch(const platform::FolderEvents& events, const WatchPlan* before,
+                                     const LinkWalk& walk, const Describe& describe,
+                                     const std::function<bool(qint64)>& toldMissing) {
     auto plan = std::make_unique<WatchPlan>();
     std::unordered_map<std::string, quint32> folderIndex;
-    std::vector<std::optional<qint64>> measured;
     walk([&](const LinkSeen& link) {
         const QByteArrayView folderPath = folderOf(link.path);
         const auto [at, made] = folderIndex.try_emplace(
@@ -153,9 +167,9 @@ std::unique_ptr<WatchPlan> planWatch(const platform::FolderEvents& events,
         plan->ids.push_back(link.id);
         plan->folderOf.push_back(at->second);
         plan->byName.push_back({at->second, WatchPlan::nameHash(nameOf(link.path)), index});
-        measured.push_back(link.measuredLength);
     });
     folderIndex.clear();
+    // Every watch is there before any file is looked at: a change after the look is an event.
     for (quint32 i = 0; i < plan->folders.size(); ++i) {
         WatchedFolder& folder = plan->folders[i];
         watchFolder(events, folder);
@@ -169,26 +183,26 @@ std::unique_ptr<WatchPlan> planWatch(const platform::FolderEvents& events,
     std::size_t index = 0;
     walk([&](const LinkSeen& link) {
         const WatchedFolder& folder = plan->folders[plan->folderOf[index]];
-        const std::optional<qint64>& length = measured[index];
         ++index;
         FileState state = FileState::Fine;
         if (folder.way == WatchWay::AtOnce && folder.watch < 0) {
             state = FileState::Missing;
-        } else if (!length || folder.way != WatchWay::AtOnce ||
-                   !watchedBefore.contains(folder.watch)) {
-            // A file that a new watch serves may have changed after the pass looked at it and
-            // before the watch was there to see it.
+        } else if (folder.way != WatchWay::AtOnce || !watchedFine(before, link.id, folder.watch)) {
             const platform::PathState now = platform::pathState(link.path);
             state = fileStateOf(now.kind);
-            const bool isFile = now.kind == platform::PathKind::File;
-            if (isFile != length.has_value() || (isFile && now.length != *length)) {
+            if (now.kind == platform::PathKind::File &&
+                static_cast<double>(now.length) != link.storedValue) {
                 plan->changedMeanwhile.push_back(link.id);
             }
         }
         plan->states.push_back(state);
-        sample(plan->samples.group(folder.way), link);
+        sample(plan->samples.group(folder.way), link, describe);
         if (LinkHealth::Group* group = plan->samples.group(state)) {
-            sample(*group, link);
+            sample(*group, link, describe);
+        }
+        if (state == FileState::Missing && plan->missingToTell.size() < LinkHealth::kShown &&
+            !toldMissing(link.id)) {
+            plan->missingToTell.append(named(link, describe));
         }
     });
     std::sort(plan->byName.begin(), plan->byName.end(),

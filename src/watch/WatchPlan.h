@@ -3,14 +3,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/system/PathState.h"
+#include "platform/system/FileFacts.h"
 #include "watch/LinkHealth.h"
 
 namespace platform {
@@ -19,16 +18,17 @@ class FolderEvents;
 
 namespace watch {
 
-// What a pass found of one link, as the watch is planned from it.
+// One link as the store holds it, as the watch is planned from it.
 struct LinkSeen {
     qint64 id = 0;
-    QByteArrayView description;
     QByteArrayView path;
-    std::optional<qint64> measuredLength;  // empty where the pass found no file
+    double storedValue = 0;  // the numeric value of its stored length, which a pass compares
 };
 
 // Hands every link to `visit` in the table's order; called twice by a plan, the same each time.
 using LinkWalk = std::function<void(const std::function<void(const LinkSeen&)>& visit)>;
+// A link's description, by its row id, for the few links the plan names.
+using Describe = std::function<QString(qint64 id)>;
 
 // One folder of linked files, as a watch serves it.
 struct WatchedFolder {
@@ -61,10 +61,13 @@ struct WatchPlan {
     QHash<int, std::vector<quint32>> foldersOfWatch;
     QHash<int, std::vector<quint32>> waitingOn;
 
-    // Links whose file changed between the pass's look and the watch that now serves it.
+    // Links whose file's length is not the stored one as the watch that now serves it came:
+    // they changed while no watch was there to see it.
     std::vector<qint64> changedMeanwhile;
     // The first few links of each way and state, with their descriptions and paths.
     LinkHealth samples;
+    // The first few missing links not told missing yet, to be told by name.
+    QList<LinkHealth::Link> missingToTell;
 
     // The index of a link by its row id.
     std::optional<quint32> indexOf(qint64 id) const;
@@ -75,11 +78,13 @@ struct WatchPlan {
 };
 
 // Watches the folders of the links (each folder once, a folder that is gone through the folder
-// above it), tells from the filesystem where a watch cannot see, and looks at the files that a
-// new watch serves. `watchedBefore` are the watches of the plan in use, whose files need no
-// fresh look.
-std::unique_ptr<WatchPlan> planWatch(const platform::FolderEvents& events,
-                                     const QSet<int>& watchedBefore, const LinkWalk& walk);
+// above it), tells from the filesystem where a watch cannot see, and looks at every file that
+// the plan in use (`before`, if any) did not already have fine under the same watch. A link
+// whose look finds a length other than its stored one is changedMeanwhile. `toldMissing` says
+// whether a link was told missing already.
+std::unique_ptr<WatchPlan> planWatch(const platform::FolderEvents& events, const WatchPlan* before,
+                                     const LinkWalk& walk, const Describe& describe,
+                                     const std::function<bool(qint64)>& toldMissing);
 
 // Watches the folder, or the nearest folder above it that exists, as planWatch does.
 void watchFolder(const platform::FolderEvents& events, WatchedFolder& folder);

@@ -8,14 +8,22 @@ import time
 
 import pyatspi
 
-from atspi import APP, application, fail, frame, press, read, showing, walk
+from atspi import APP, appears, application, fail, frame, press, read, showing, walk
 
 BOX_ROLES = {pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG}
 
 
 def click_at(x, y):
     subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
-    time.sleep(0.5)
+
+
+def until(condition, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 def named(window, role, name):
@@ -46,6 +54,26 @@ def text_of(accessible):
     return text.getText(0, text.characterCount)
 
 
+def focused(accessible):
+    return pyatspi.STATE_FOCUSED in accessible.getState().getStates()
+
+
+def handled_so_far(app, shown, where):
+    """Waits until the program has handled the clicks given so far: clicks a text field of the
+    window, which takes the keyboard and changes nothing it shows, and waits for the field to
+    have it. The program takes its input in the order given, so every click before has been
+    handled by then; a box that one of them opened would keep the field from the keyboard."""
+    fields = [c for c in walk(shown) if c.getRole() == pyatspi.ROLE_TEXT and showing(c) and enabled(c)
+              and not focused(c)]
+    if not fields:
+        fail("%r shows no text field to click after the others" % shown.name)
+    field = fields[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click_at(field.x + field.width // 2, field.y + field.height // 2)
+    if not until(lambda: focused(fields[0])):
+        no_box(app, where)
+        fail("%r did not take the keyboard after a click in %r" % (fields[0].name, where))
+
+
 def no_box(app, where):
     for i in range(app.childCount):
         window = app.getChildAtIndex(i)
@@ -58,11 +86,12 @@ def blank_click_keeps(app, shown, list_name, chosen, kept):
     listed = named(shown, pyatspi.ROLE_LIST, list_name)
     box = entry(listed, chosen).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     click_at(box.x + box.width // 2, box.y + box.height // 2)
-    if not selected(entry(listed, chosen)):
+    if not until(lambda: selected(entry(listed, chosen))):
         fail("a click on %r in %r did not choose it" % (chosen, list_name))
     shown_before = kept()
     area = listed.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     click_at(area.x + area.width // 2, area.y + area.height - 8)
+    handled_so_far(app, shown, list_name)
     no_box(app, list_name)
     if not selected(entry(listed, chosen)):
         fail("a click below the entries of %r dropped the choice of %r" % (list_name, chosen))
@@ -88,11 +117,11 @@ def main():
                           lambda: (text_of(path), [enabled(b) for b in buttons]))
         if title == "Link Menu":
             press(window, "Make a new link")
-            time.sleep(0.5)
+            appears(shown, "Make new Link")
             make = named(shown, pyatspi.ROLE_PUSH_BUTTON, "Make new Link")
             blank_click_keeps(app, shown, "Files", "b.txt", lambda: enabled(make))
             press(read(shown), "Back")
-            time.sleep(0.5)
+            appears(shown, "Edit Link")
             window = read(shown)
         press(window, "Back to Main")
         main_window = read(frame(app, APP))

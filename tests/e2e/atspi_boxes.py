@@ -44,6 +44,25 @@ def choose(window, entry):
     fail("%r lists no entry %r" % (window.name, entry))
 
 
+def taken(control, what):
+    """Waits until a press through the bus has been taken: the button shows itself pressed from
+    the press until it sends its click, which the program has handled or held by the time it
+    answers the next read of the button."""
+    deadline = time.monotonic() + 10
+    while pyatspi.STATE_PRESSED in control.getState().getStates():
+        if time.monotonic() > deadline:
+            fail("the press of %s was never taken" % what)
+        time.sleep(0.05)
+
+
+def gone(accessible, what):
+    deadline = time.monotonic() + 10
+    while showing(accessible):
+        if time.monotonic() > deadline:
+            fail("%s did not close" % what)
+        time.sleep(0.05)
+
+
 def back_while_box_open(app, title, opens_box, answer):
     """Opens the window's box, presses "Back to Main" meanwhile, then answers the box."""
     shown = frame(app, title)
@@ -53,16 +72,14 @@ def back_while_box_open(app, title, opens_box, answer):
     texts = [c.name for c in walk(message) if c.getRole() == pyatspi.ROLE_LABEL]
     print("box over %r: %r" % (title, texts))
     press(window, "Back to Main")
-    time.sleep(1.5)  # a press through the bus is taken a moment later
+    taken(window["Back to Main"], "\"Back to Main\" over %r" % title)
     application(seconds=2)  # the program is still on the bus
     if not showing(message):
         fail("the box over %r went with the press of \"Back to Main\"" % title)
     if not showing(frame(app, title, seconds=2)):
         fail("%r went while its box was open" % title)
     press(read(message, expected_role=message.getRole()), answer)
-    time.sleep(0.5)
-    if showing(message):
-        fail("the box over %r did not close" % title)
+    gone(message, "the box over %r" % title)
     frame(app, title)  # the window stays, as without the press
     press(read(frame(app, title)), "Back to Main")
     return read(frame(app, APP))

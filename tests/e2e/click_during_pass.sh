@@ -16,11 +16,13 @@ window wait "Morvick Viewer V3.0" 15 >/dev/null
 wait_for "SELECT count(*) FROM updates" 5 1  # the first pass after the start logs the early change alone
 printf 'three' >"$work/news.txt"
 
-# The other program takes the store's write lock and keeps it for 3 s.
+# The other program takes the store's write lock and keeps it until the check lets it go (a
+# minute at most), which it does once both clicks have fallen: well within the 5 s that a pass
+# waits for the store, counted from "Update Now".
 sqlite3 "$store" >"$work/holder.log" 2>&1 <<SQL &
 BEGIN IMMEDIATE;
 .shell touch '$work/held'
-.shell sleep 3
+.shell i=0; while [ ! -e '$work/let go' ] && [ \$i -lt 1200 ]; do sleep 0.05; i=\$((i + 1)); done
 COMMIT;
 SQL
 holder=$!
@@ -31,6 +33,7 @@ press "Morvick Viewer V3.0" "Update Now" "View Updates"
 kill -0 "$holder" 2>/dev/null || fail "the other program let go before the clicks"
 [ "$(windows_titled "Updates")" = 0 ] || fail "the click was handled inside the pass"
 [ "$(query "SELECT count(*) FROM updates")" = 1 ] || fail "the pass did not wait for the store"
+touch "$work/let go"
 wait "$holder"
 
 wait_for "SELECT count(*) FROM updates" 10 2

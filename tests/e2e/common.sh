@@ -12,7 +12,8 @@ groups=()
 end_groups() {
     local group
     [ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null
-    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null; done
+    # A group that a check ended itself is gone already.
+    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
     return 0
 }
 trap 'end_groups; rm -rf "$work"' EXIT
@@ -100,8 +101,19 @@ start_program() {
     pid=$!
 }
 
-# Waits for the program to end and sets $status to its exit status.
+# Waits for the program to end and sets $status to its exit status. One that has not ended
+# within 30 s fails the check, with the windows on its screen and what it said.
 wait_for_exit() {
+    local deadline=$((SECONDS + 30))
+    while [ -e "/proc/$pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; do
+        if [ $SECONDS -gt $deadline ]; then
+            echo "the program did not end within 30 s; the windows shown:" \
+                "$(on_display xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort | uniq -c)" >&2
+            cat "$work/program.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
     status=0
     wait "$pid" || status=$?
     pid=
@@ -143,6 +155,9 @@ double_press() { on_display /usr/bin/python3 "$here/controls.py" double "$@"; }
 
 # Waits until the window titled $1 shows the control named $2.
 shows() { on_display /usr/bin/python3 "$here/controls.py" shown "$@"; }
+
+# Waits until a label of the window titled $1 is heard, by its accessible name, as $2.
+says() { on_display /usr/bin/python3 "$here/controls.py" says "$@"; }
 
 # Presses keys (xdotool names) once the window titled $1 has the keyboard.
 keys_to() {

@@ -6,6 +6,7 @@ them with the real pointer and keyboard, as a user does; every step waits for wh
                                           found, shown and enabled, before the first click
     controls.py double WINDOW CONTROL     double-clicks the control
     controls.py shown WINDOW CONTROL      waits until the window shows the control
+    controls.py says WINDOW TEXT          waits until a label of the window is heard as TEXT
     controls.py active WINDOW [box]       waits until the window (or a message box of that
                                           title) has the keyboard
 
@@ -125,6 +126,12 @@ def main():
         click(middle(control(app, title, names[0])), 2)
     elif command == "shown" and len(names) == 1:
         control(app, title, names[0])
+    elif command == "says" and len(names) == 1:
+        def heard():
+            return [child.name for window in windows(app, title)
+                    for child in shown_below(window) if child.getRole() == pyatspi.ROLE_LABEL]
+        until(lambda: names[0] in heard(),
+              lambda: "%r says no %r: its labels say %r" % (title, names[0], heard()))
     elif command == "active" and names in ([], ["box"]):
         roles = BOXES if names else WINDOWS
         until(lambda: any(w.getRole() in roles and pyatspi.STATE_ACTIVE in states(w)

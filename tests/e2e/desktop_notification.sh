@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop's notification daemon on a session bus of the check's own: a pass that logs
 # changes shows one notification, "New Updates" with the count and the descriptions, known by
-# the program's desktop entry; the next pass replaces it; its click does what "View Updates"
-# does, also from the All Links window.
+# the program's desktop entry; the next pass replaces it, counting every update not yet seen;
+# its click does what "View Updates" does, also from the All Links window.
 source "$(dirname "$0")/common.sh"
 for tool in dunst dunstctl dbus-run-session; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (Debian dunst, dbus-daemon)"; exit 77; }
@@ -53,7 +53,8 @@ wait_for "SELECT count(*) FROM updates" 10 3
 notified 2
 second=$(record 2)
 [ "$(head -n 1 <<<"$second")" = "$(head -n 1 <<<"$first")" ] || { echo "the second notification got an id of its own" >&2; exit 1; }
-[ "$(tail -n +4 <<<"$second")" = "$(printf '1 update logged:\nBoard news')" ] || { echo "the second notification: $second" >&2; exit 1; }
+unseen=$(printf '3 updates logged:\nBoard news\nOther <file> & co\nBoard news')
+[ "$(tail -n +4 <<<"$second")" = "$unseen" ] || { echo "the second notification: $second" >&2; exit 1; }
 [ "$(dunst_ctl count displayed)" = "1" ] || { echo "notifications shown: $(dunst_ctl count displayed)" >&2; exit 1; }
 
 # Its click, from the All Links window, opens the Updates window.
@@ -74,7 +75,7 @@ ours = [entry for entry in shown if entry["appname"] == "Morvick Viewer V3.0"]
 assert len(ours) == 1, shown
 entry = ours[0]
 assert entry["summary"] == "New Updates", entry
-assert entry["body"] == "1 update logged:\nBoard news", entry
+assert entry["body"] == "3 updates logged:\nBoard news\nOther <file> & co\nBoard news", entry
 assert entry["category"] == "found-by-desktop-entry", entry
 assert entry["default_action_name"] == "default", entry
 '

@@ -21,8 +21,22 @@ ready() {
     done
 }
 
+# A window manager has taken the screen once it names itself on the root window.
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+
 for part in "${parts[@]}"; do
     case $part in
+        openbox)
+            openbox --sm-disable >"$SESSION_LOGS/openbox.log" 2>&1 &
+            ready managed
+            ;;
+        xfwm4)
+            # Its settings come from the Xfconf service, which this session's bus does not start.
+            xfconfd=$(ls /usr/lib/*/xfce4/xfconf/xfconfd | head -n 1)
+            "$xfconfd" >"$SESSION_LOGS/xfconfd.log" 2>&1 &
+            xfwm4 --sm-client-disable >"$SESSION_LOGS/xfwm4.log" 2>&1 &
+            ready managed
+            ;;
         dunst)
             # The rule's script is named by its full path.
             sed "s|@NOTIFIED@|$here/notified.sh|" "$here/dunstrc" >"$SESSION_LOGS/dunstrc"

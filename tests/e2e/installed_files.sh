@@ -37,8 +37,8 @@ grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
     "$prefix/share/doc/morvick-viewer/copyright"
 zcat "$prefix/share/doc/morvick-viewer/changelog.Debian.gz" | grep -q "^morvick-viewer (3.0-1)"
 zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -q '^\.TH MORVICK-VIEWER "1"'
-zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -qF '$XDG_DATA_HOME/taskerel/morvick30/data.mdb'
-# The installed binary finds the library of its local requests: a second start on the store
+bash "$(dirname "$0")/manual_page.sh" "$prefix/share/man/man1/morvick-viewer.1.gz"
+# The installed binary answers a second start on the store through its local socket: the start
 # asks the running copy to show and ends with status 0.
 (
     source "$(dirname "$0")/common.sh" "$prefix/bin/morvick-viewer"

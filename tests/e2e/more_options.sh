@@ -66,6 +66,15 @@ offline --options >"$work/said" 2>&1
 said "keep-changes=on"
 said "kept-text-limit=8"
 said "same-length=on"
+# Escape leaves as the close box does, writing nothing, also from the number's box.
+press "$config" "More options…"
+window wait "More options" 10 >/dev/null
+press "More options" "Kept text > Keep what changed" "Kept text > Kept text in all, at most"
+keys_to "More options" Escape
+window gone "More options" 5 || { echo "Escape left More options open" >&2; exit 1; }
+window wait "$config" 10 >/dev/null
+offline --options >"$work/said" 2>&1
+said "keep-changes=on"
 # The settings window kept its choice, unsaved, until its own Save.
 [ "$(query "SELECT SE FROM ops")" = 6 ]
 press "$config" "Save"

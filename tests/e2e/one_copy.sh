@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One copy per store: a second start on the store brings back the running copy's minimised
 # window and ends with status 0; --new-instance and another store each run a copy beside it;
-# after the copy is killed, the lock and socket it left are taken over by the next start.
+# after the copy is killed, the lock and socket it left are taken over by the next start; without
+# XDG_RUNTIME_DIR, the program says in one line where they are, and one copy runs all the same.
 source "$(dirname "$0")/common.sh"
 
 make_store 6
@@ -57,4 +58,22 @@ main_windows_become 1 1
 window close "Morvick Viewer V3.0"
 wait_for_exit
 [ "$status" = "0" ] || { echo "the program ended with status $status" >&2; cat "$work/program.log" >&2; exit 1; }
-echo "a second start raised the first copy; --new-instance and another store ran beside it; a killed copy's socket was taken over"
+
+# Without XDG_RUNTIME_DIR, one line of the program's own says where the lock and the socket
+# went, in place of Qt's warnings, and a second start finds the running copy all the same.
+mkdir -p "$work/tmp"
+unset_runtime=(env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp")
+start_program "${unset_runtime[@]}"
+window wait "Morvick Viewer V3.0" 15 >/dev/null
+on_display "${unset_runtime[@]}" timeout 10 "$program" >"$work/second.log" 2>&1 || { echo "the second start without XDG_RUNTIME_DIR ended with status $?" >&2; cat "$work/second.log" >&2; exit 1; }
+main_windows_become 1 1
+folder=$work/tmp/runtime-$(id -un)
+said="morvick-viewer: XDG_RUNTIME_DIR is not set: the lock and the socket that keep one copy per store are in $folder."
+for log in program second; do
+    [ "$(cat "$work/$log.log")" = "$said" ] || { echo "the $log start said: $(cat "$work/$log.log")" >&2; exit 1; }
+done
+ls "$folder"/morvick-viewer-*.lock >/dev/null
+window close "Morvick Viewer V3.0"
+wait_for_exit
+[ "$status" = "0" ] || { echo "the program ended with status $status" >&2; exit 1; }
+echo "a second start raised the first copy; --new-instance and another store ran beside it; a killed copy's socket was taken over; without XDG_RUNTIME_DIR one line named the folder that held them"

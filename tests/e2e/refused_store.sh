@@ -12,7 +12,19 @@ add_link "Board news" "$work/news.txt" 1
 cp "$store" "$work/before"
 
 start_program
-window wait "Morvick Viewer V3.0" 15 >/dev/null
+# The box bears the main window's caption and comes once the main window has shown, since the
+# writes are tried at its first show: the window of that caption is the box once it is no longer
+# the main window's size.
+box_shown() {
+    local deadline=$((SECONDS + 15)) geometry
+    while [ $SECONDS -le $deadline ]; do
+        geometry=$(window wait "Morvick Viewer V3.0" 1 2>/dev/null) && [ "${geometry#* * }" != "379 178" ] && return 0
+        sleep 0.1
+    done
+    echo "no box came; the window of the caption: ${geometry:-none}" >&2
+    return 1
+}
+box_shown
 # Longer than the first pass waits after a start.
 stays "SELECT count(*) FROM updates" 2 0
 window close "Morvick Viewer V3.0"

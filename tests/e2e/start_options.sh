@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start-up options: --autostart writes a valid entry and removes it, and refuses "maybe";
 # --store makes a missing store good and watches it, and refuses a folder with the store's own
-# message and status 1; --minimized starts in Scan mode with its first pass as usual.
+# message and status 1; --minimized starts in Scan mode with its first pass as usual, iconic
+# under openbox and xfwm4.
 source "$(dirname "$0")/common.sh"
 export XDG_CONFIG_HOME=$work/config
 entry=$XDG_CONFIG_HOME/autostart/example.taskerel.MorvickViewer.desktop
@@ -9,7 +10,8 @@ entry=$XDG_CONFIG_HOME/autostart/example.taskerel.MorvickViewer.desktop
 # Needs no screen.
 env -u DISPLAY "$program" --autostart on >"$work/said" 2>&1
 grep -qF "Wrote the autostart entry $entry" "$work/said"
-grep -qx 'Exec=morvick-viewer --minimized' "$entry"
+grep -qxF "Exec=$(realpath "$program") --minimized" "$entry"
+grep -qxF "TryExec=$(realpath "$program")" "$entry"
 if command -v desktop-file-validate >/dev/null; then
     [ -z "$(desktop-file-validate "$entry" 2>&1)" ] || { desktop-file-validate "$entry" >&2; exit 1; }
 else
@@ -36,21 +38,47 @@ wait_for_exit
 [ "$status" = 0 ] || { echo "the program ended with status $status" >&2; exit 1; }
 [ ! -e "$store" ] || { echo "the usual store was made too" >&2; exit 1; }
 
-# Minimised from the start, as Scan mode leaves it, and its first pass runs.
+# Minimised from the start, as Scan mode leaves it, under each window manager: the window
+# manager itself holds the window iconic, and keeps it so; the caption cycles and the first pass
+# runs; a second start brings the window back.
 printf 'ten bytes!' >"$work/news.txt"
 # No pop-up, which would restore the window at once.
 sqlite3 "$other" "INSERT INTO link VALUES ('News', '$work/news.txt', '3', '01/01/26 00:00:00'); UPDATE ops SET pou = '2'"
-start_program bash "$here/in_session.sh" -- --minimized --store "$other"
-# An iconic window is not mapped where no window manager is; its caption is there all the same.
+export SESSION_LOGS=$work
+# The state that the window manager gives the program's window it manages: WM_STATE's, then
+# "hidden" when _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
+managed_state() {
+    local window state
+    for window in $(on_display xdotool search --classname morvick-viewer 2>/dev/null); do
+        state=$(on_display xprop -id "$window" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p')
+        [ -n "$state" ] || continue
+        on_display xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && state+=" hidden"
+        echo "$state"
+    done
+}
+managed_state_is() { [ "$(managed_state)" = "$1" ]; }
 captions() { on_display xdotool search --classname morvick-viewer getwindowname %@ 2>/dev/null; }
-deadline=$((SECONDS + 10))
-until captions | grep -qx "Is in Scan mode Now" &&
-    [ "$(sqlite3 -cmd ".timeout 2000" "$other" "SELECT count(*) FROM updates")" = 1 ]; do
-    [ $SECONDS -le $deadline ] || { echo "no Scan mode caption or no first pass: $(captions)" >&2; exit 1; }
-    sleep 0.1
+for manager in openbox xfwm4; do
+    command -v "$manager" >/dev/null || { echo "$manager is not installed (Debian $manager)" >&2; exit 1; }
+    sqlite3 "$other" "DELETE FROM updates; UPDATE link SET dato = '3'"
+    start_program bash "$here/in_session.sh" "$manager" -- --minimized --store "$other"
+    deadline=$((SECONDS + 15))
+    until managed_state_is "Iconic hidden" && captions | grep -qx "Is in Scan mode Now" &&
+        [ "$(sqlite3 -cmd ".timeout 2000" "$other" "SELECT count(*) FROM updates")" = 1 ]; do
+        [ $SECONDS -le $deadline ] || { echo "$manager: the window is '$(managed_state)', captioned '$(captions)'" >&2; exit 1; }
+        sleep 0.1
+    done
+    holds 2 managed_state_is "Iconic hidden" || { echo "$manager: the window became '$(managed_state)'" >&2; exit 1; }
+    on_display timeout 10 "$program" --store "$other" || { echo "$manager: the second start ended with status $?" >&2; exit 1; }
+    deadline=$((SECONDS + 5))
+    until managed_state_is "Normal"; do
+        [ $SECONDS -le $deadline ] || { echo "$manager: the second start left the window '$(managed_state)'" >&2; exit 1; }
+        sleep 0.1
+    done
+    window wait "Morvick Viewer V3.0" 5 >/dev/null
+    kill -- "-$pid"  # the program and its window manager
+    wait_for_exit
 done
-kill "$(pgrep -s "$pid" -x morvick-viewer)"
-wait_for_exit
 
 # A folder is no store.
 mkdir "$work/folder"
@@ -61,4 +89,4 @@ wait_for_exit
 [ "$status" = 1 ] || { echo "--store on a folder ended with status $status" >&2; exit 1; }
 grep -qF "The store \"$work/folder\" cannot be used: it is not a file." "$work/program.log"
 [ -z "$(ls -A "$work/folder")" ]
-echo "--autostart wrote, removed and refused; --store made its own store and refused a folder; --minimized started in Scan mode"
+echo "--autostart wrote, removed and refused; --store made its own store and refused a folder; --minimized started iconic in Scan mode under openbox and xfwm4"

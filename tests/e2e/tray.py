@@ -4,6 +4,7 @@
     tray.py ready                 succeeds once a tray host owns the screen's tray
     tray.py icon CLASS [SECONDS]  waits for CLASS's icon docked in the tray; prints its id and
                                   its centre on the screen
+    tray.py gone CLASS [SECONDS]  waits until no icon of CLASS is docked in the tray
 """
 import ctypes
 import sys
@@ -81,6 +82,14 @@ def main():
                 return
             time.sleep(0.1)
         sys.exit("no icon of %r in the tray" % wanted)
+    if command == "gone":
+        wanted = sys.argv[2]
+        deadline = time.monotonic() + float(sys.argv[3] if len(sys.argv) > 3 else 10)
+        while docked_icon(display, wanted)[0]:
+            if time.monotonic() > deadline:
+                sys.exit("the icon of %r is still in the tray" % wanted)
+            time.sleep(0.1)
+        return
     sys.exit("unknown command " + command)
 
 

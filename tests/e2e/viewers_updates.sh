@@ -37,6 +37,9 @@ wait_for "SELECT ny FROM temp" 5 1
 [ "$(windows_titled "Morvick Viewer V3.0")" = 0 ] || fail "the main window is still shown"
 
 press "Updates" "One"  # the first row
+# A screen reader hears the date and the time as they show.
+says "Updates" "21/12/26"
+says "Updates" "10:00:00"
 press "Updates" "View It"
 expect_viewer_got "$odd"
 

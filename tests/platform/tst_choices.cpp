@@ -11,6 +11,7 @@
 #include "platform/forms/FolderList.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
+#include "support/EventLoop.h"
 #include "support/ListEntries.h"
 #include "support/ScreenReader.h"
 
@@ -324,7 +325,8 @@ void TestChoices::optionGroupByKeyboardAndReader() {
             break;
     }
     QTRY_COMPARE(group.chosen(), chosenAfter);
-    QTest::qWait(20);  // a press through the reader comes a moment later; once, not twice
+    // A press through the reader is taken a moment later; once, not twice.
+    QVERIFY(testsupport::pressesTaken(&group.window));
     QCOMPARE(seen, clicks);
     if (!focusAfter.isEmpty()) {
         QVERIFY(QApplication::focusWidget() != nullptr);

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QtTest>
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -15,6 +17,7 @@
 #include "platform/desktop/OneCopy.h"
 #include "platform/desktop/TrayIcon.h"
 #include "platform/system/Autostart.h"
+#include "support/EventLoop.h"
 
 using platform::OneCopy;
 
@@ -24,6 +27,7 @@ namespace {
 
 const QString kAppId = QStringLiteral("example.taskerel.MorvickViewer");
 const QString kName = QStringLiteral("Morvick Viewer V3.0");
+const QString kProgram = QStringLiteral("/opt/morvick/bin/morvick-viewer");
 
 // A socket file with nobody behind it, as a copy that was killed leaves it.
 void leaveDeadSocket(const QString& path) {
@@ -36,6 +40,23 @@ void leaveDeadSocket(const QString& path) {
     std::copy(name.begin(), name.end(), address.sun_path);
     QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ::close(fd);
+}
+
+// A connection to the socket at the path that sends nothing; -1 when none can be made.
+int connectTo(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) {
+        return -1;
+    }
+    std::copy(name.begin(), name.end(), address.sun_path);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The id of a process that has ended.
@@ -56,14 +77,18 @@ private slots:
     void laterStartDuringTheFirstsStartIsAnswered();
     void secondStartOnAStoreAsksTheFirst();
     void onlyTheShowRequestIsAnswered();
+    void laterStartPassesItsActivationToken();
+    void senderThatSendsNothingIsLetGo();
     void storesAreToldApartByTheirFile_data();
     void storesAreToldApartByTheirFile();
     void goneCopysLockAndSocketAreTakenOver();
     void silentHolderIsNotTakenOver();
     void trayShowsWhetherUpdatesWait();
-    void trayAsksForTheWindowAndForTheEnd();
+    void trayMenuAsksForWhatEachEntrySays();
     void autostartEntryWrittenAndRemoved();
     void autostartEntryIsValid();
+    void autostartEntryStartsTheProgramWhereverItLies_data();
+    void autostartEntryStartsTheProgramWhereverItLies();
     void autostartFolderThatCannotBeMade();
     void notificationsWithoutAServiceSaySoOnce();
 
@@ -84,28 +109,19 @@ void TestDesktop::initTestCase() {
 }
 
 void TestDesktop::laterStartDuringTheFirstsStartIsAnswered() {
-    const auto localServerLoaded = [] {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
-    };
     const QString store = m_dir.filePath(QStringLiteral("starting.mdb"));
     OneCopy first;
     QSignalSpy asked(&first, &OneCopy::showRequested);
     QCOMPARE(first.claim(store), OneCopy::Claim::First);
-#ifdef Q_OS_LINUX
-    QVERIFY2(!localServerLoaded(), "Qt Network was loaded before the copy listened");
-#endif
     // A later start while the first still starts: it holds the store but does not listen yet.
     std::future<OneCopy::Claim> later =
         std::async(std::launch::async, [store] { return OneCopy().claim(store); });
+    // Six of the later start's tries, 50 ms apart: one that did not wait would end at its first.
     QTest::qWait(300);
     QCOMPARE(later.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     QVERIFY2(first.listen(), qPrintable(first.problem()));
     QCOMPARE(later.get(), OneCopy::Claim::AskedToShow);
     QTRY_COMPARE(asked.count(), 1);
-#ifdef Q_OS_LINUX
-    QVERIFY(localServerLoaded());
-#endif
 }
 
 void TestDesktop::secondStartOnAStoreAsksTheFirst() {
@@ -138,9 +154,57 @@ void TestDesktop::onlyTheShowRequestIsAnswered() {
     QVERIFY(platform::sendRequest(socket, QByteArray(300, 'x'), 1000));
     QVERIFY(platform::sendRequest(socket, "show", 1000));
     QTRY_COMPARE(asked.count(), 1);
-    // The others were read by now or a moment later, and none of them counts.
-    QTest::qWait(100);
+    // The others were sent before it: they are read once the event loop has gone idle, and none
+    // of them counts.
+    testsupport::untilIdle();
     QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QString());
+}
+
+void TestDesktop::laterStartPassesItsActivationToken() {
+    const QString store = m_dir.filePath(QStringLiteral("token.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    // As the desktop's launcher gives it to the program it starts.
+    qputenv("XDG_ACTIVATION_TOKEN", "kwin-4711_TIME123");
+    const OneCopy::Claim claim = OneCopy().claim(store);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    QCOMPARE(claim, OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QStringLiteral("kwin-4711_TIME123"));
+    QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
+    QTRY_COMPARE(asked.count(), 2);
+    QCOMPARE(asked.back().front().toString(), QString());
+}
+
+void TestDesktop::senderThatSendsNothingIsLetGo() {
+    const QString store = m_dir.filePath(QStringLiteral("idle.mdb"));
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    // Connections that send nothing, as a stray program may keep them.
+    std::vector<int> idle;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(connectTo(OneCopy::socketPath(store)));
+        QVERIFY(idle.back() >= 0);
+    }
+    const auto closedByTheCopy = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(), closedByTheCopy), 15000);
+    // A few seconds, not at once: a later start that is slow to send still has its say.
+    QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    QVERIFY(platform::sendRequest(OneCopy::socketPath(store), "show", 1000));
+    QTRY_COMPARE(asked.count(), 1);
 }
 
 void TestDesktop::storesAreToldApartByTheirFile_data() {
@@ -204,54 +268,45 @@ void TestDesktop::silentHolderIsNotTakenOver() {
 void TestDesktop::trayShowsWhetherUpdatesWait() {
     QPixmap picture(32, 32);
     picture.fill(Qt::darkCyan);
-    platform::TrayIcon tray(QIcon(picture), kName, {});
-    const auto image = [&tray] { return tray.tray().icon().pixmap(32, 32).toImage(); };
+    platform::TrayIcon tray(QIcon(picture), kName, kAppId, {});
+    const auto image = [&tray] { return tray.icon().pixmap(32, 32).toImage(); };
     const QImage plain = image();
-    QCOMPARE(tray.tray().toolTip(), kName);
+    QCOMPARE(tray.toolTip(), kName);
 
     tray.setUpdatesWaiting(true);
-    QCOMPARE(tray.tray().toolTip(), kName + QStringLiteral("\nNew Updates"));
+    QCOMPARE(tray.toolTip(), kName + QStringLiteral("\nNew Updates"));
     QVERIFY(image() != plain);
     tray.setUpdatesWaiting(false);
-    QCOMPARE(tray.tray().toolTip(), kName);
+    QCOMPARE(tray.toolTip(), kName);
     QCOMPARE(image(), plain);
 }
 
-void TestDesktop::trayAsksForTheWindowAndForTheEnd() {
-    int shows = 0;
-    int exits = 0;
-    int options = 0;
-    platform::TrayIcon tray(QIcon(), kName,
-                            {.showCurrentWindow = [&shows] { ++shows; },
-                             .viewUpdates = {},
-                             .moreOptions = [&options] { ++options; },
-                             .exitProgram = [&exits] { ++exits; }});
+void TestDesktop::trayMenuAsksForWhatEachEntrySays() {
+    QStringList asked;
+    const auto note = [&asked](const char* what) {
+        return [&asked, what] { asked << QLatin1String(what); };
+    };
+    platform::TrayIcon tray(QIcon(), kName, kAppId,
+                            {.showCurrentWindow = note("show"),
+                             .viewUpdates = note("view updates"),
+                             .updateNow = note("update now"),
+                             .moreOptions = note("more options"),
+                             .exitProgram = note("exit")});
     QStringList texts;
     for (QAction* action : tray.menu().actions()) {
         texts << action->text();
+        action->trigger();
     }
-    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "More options…", "Exit"}));
-    QCOMPARE(tray.tray().contextMenu(), &tray.menu());
-
-    emit tray.tray().activated(QSystemTrayIcon::Trigger);
-    emit tray.tray().activated(QSystemTrayIcon::Context);
-    QCOMPARE(shows, 1);
-    tray.menu().actions().at(0)->trigger();
-    QCOMPARE(shows, 2);
-    QCOMPARE(exits, 0);
-    tray.menu().actions().at(1)->trigger();
-    QCOMPARE(options, 1);
-    QCOMPARE(exits, 0);
-    tray.menu().actions().at(2)->trigger();
-    QCOMPARE(exits, 1);
-    QCOMPARE(shows, 2);
+    QCOMPARE(texts, (QStringList{"Show Morvick Viewer V3.0", "View Updates", "Update Now",
+                                 "More options…", "Exit"}));
+    QCOMPARE(asked, (QStringList{"show", "view updates", "update now", "more options", "exit"}));
 }
 
 void TestDesktop::autostartEntryWrittenAndRemoved() {
     const QString path = platform::autostartEntryPath(kAppId);
     QCOMPARE(path, m_dir.filePath(QStringLiteral("config/autostart/") + kAppId + ".desktop"));
 
-    platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, true);
+    platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, kProgram, true);
     QVERIFY2(outcome.done, qPrintable(outcome.message));
     QVERIFY(outcome.message.contains(path));
     QFile entry(path);
@@ -259,19 +314,20 @@ void TestDesktop::autostartEntryWrittenAndRemoved() {
     const QByteArray text = entry.readAll();
     entry.close();
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
-    QVERIFY(text.contains("\nExec=morvick-viewer --minimized\n"));
+    QVERIFY(text.contains("\nExec=/opt/morvick/bin/morvick-viewer --minimized\n"));
+    QVERIFY(text.contains("\nTryExec=/opt/morvick/bin/morvick-viewer\n"));
     QVERIFY(text.contains("\nName=Morvick Viewer V3.0\n"));
     // Written again, it is the same entry.
-    QVERIFY(platform::setAutostart(kAppId, kName, true).done);
+    QVERIFY(platform::setAutostart(kAppId, kName, kProgram, true).done);
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QCOMPARE(entry.readAll(), text);
     entry.close();
 
-    outcome = platform::setAutostart(kAppId, kName, false);
+    outcome = platform::setAutostart(kAppId, kName, kProgram, false);
     QVERIFY2(outcome.done, qPrintable(outcome.message));
     QVERIFY(outcome.message.startsWith(QStringLiteral("Removed")));
     QVERIFY(!QFile::exists(path));
-    outcome = platform::setAutostart(kAppId, kName, false);
+    outcome = platform::setAutostart(kAppId, kName, kProgram, false);
     QVERIFY(outcome.done);
     QVERIFY(outcome.message.startsWith(QStringLiteral("There was no")));
 }
@@ -282,13 +338,66 @@ void TestDesktop::autostartEntryIsValid() {
     if (validator.isEmpty()) {
         QSKIP("desktop-file-validate is not installed (Debian desktop-file-utils)");
     }
-    QVERIFY(platform::setAutostart(kAppId, kName, true).done);
+    QVERIFY(platform::setAutostart(kAppId, kName, kProgram, true).done);
     QProcess validate;
     validate.start(validator, {platform::autostartEntryPath(kAppId)});
     QVERIFY(validate.waitForFinished());
     const QByteArray said = validate.readAllStandardOutput() + validate.readAllStandardError();
     QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said.constData());
-    QVERIFY(platform::setAutostart(kAppId, kName, false).done);
+    QVERIFY(platform::setAutostart(kAppId, kName, kProgram, false).done);
+}
+
+void TestDesktop::autostartEntryStartsTheProgramWhereverItLies_data() {
+    // The folder that the program lies in.
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "bin";
+    QTest::newRow("blanks and a tab") << "my programs\tand more";
+    QTest::newRow("quotes") << R"(the "best" one's)";
+    QTest::newRow("dollar and backtick") << "$HOME `id`";
+    QTest::newRow("backslashes") << R"(a\b\\c\)";
+    QTest::newRow("shell words") << "a;b&c|d<e>f(g)*?#~";
+    QTest::newRow("newline") << "two\nlines";
+    QTest::newRow("not ASCII") << "Ærøskøbing ünïcødé";
+}
+
+void TestDesktop::autostartEntryStartsTheProgramWhereverItLies() {
+    // GLib's launcher, as the GNOME and Xfce sessions read the entry.
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (launcher.isEmpty()) {
+        QSKIP("gio is not installed (Debian libglib2.0-bin)");
+    }
+    QFETCH(QString, folder);
+    QTemporaryDir place;
+    QVERIFY(QDir(place.path()).mkpath(folder));
+    // A stand-in for the program that notes the arguments it was started with.
+    const QString said = place.filePath(QStringLiteral("said"));
+    const QString program = place.filePath(folder + QStringLiteral("/morvick-viewer"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$SAID\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    QVERIFY(platform::setAutostart(kAppId, kName, program, true).done);
+    const auto launch = [&] {
+        QProcess gio;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SAID"), said);
+        gio.setProcessEnvironment(environment);
+        gio.start(launcher, {QStringLiteral("launch"), platform::autostartEntryPath(kAppId)});
+        return gio.waitForFinished() && gio.exitStatus() == QProcess::NormalExit &&
+               gio.exitCode() == 0;
+    };
+
+    QVERIFY(launch());
+    QFile arguments(said);
+    QTRY_VERIFY(arguments.size() > 0);
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()), program + QStringLiteral("\n--minimized\n"));
+
+    // Once the program is gone, the session passes the entry over.
+    QVERIFY(QFile::remove(program));
+    QVERIFY(!launch());
+    QVERIFY(platform::setAutostart(kAppId, kName, program, false).done);
 }
 
 void TestDesktop::autostartFolderThatCannotBeMade() {
@@ -300,7 +409,8 @@ void TestDesktop::autostartFolderThatCannotBeMade() {
     blocker.close();
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    const platform::AutostartOutcome outcome = platform::setAutostart(kAppId, kName, true);
+    const platform::AutostartOutcome outcome =
+        platform::setAutostart(kAppId, kName, kProgram, true);
     qputenv("XDG_CONFIG_HOME", before);
     QVERIFY(!outcome.done);
     QVERIFY2(outcome.message.contains(config + QStringLiteral("/autostart")),
@@ -316,7 +426,7 @@ void TestDesktop::notificationsWithoutAServiceSaySoOnce() {
     notifications.notify(QStringLiteral("New Updates"), QStringLiteral("1 update logged:\nL"));
     // Said once: a second warning would fail the test as unexpected.
     notifications.notify(QStringLiteral("New Updates"), QStringLiteral("1 update logged:\nL"));
-    QTest::qWait(50);
+    testsupport::untilIdle();
     QCOMPARE(clicked.count(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -15,6 +16,8 @@
 #include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/Dispatcher.h"
 #include "platform/forms/DriveList.h"
+#include "platform/forms/FileList.h"
+#include "platform/forms/FolderList.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -22,6 +25,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/OffGuiThread.h"
 #include "platform/forms/OptionButton.h"
+#include "support/EventLoop.h"
 #include "support/FakeSystem.h"
 #include "support/ListEntries.h"
 #include "support/QueuedInput.h"
@@ -242,6 +246,8 @@ private slots:
     void recordsetThatCannotOpenGivesOneMessage();
     void enterPressesTheFocusedOrTheDefaultButton_data();
     void enterPressesTheFocusedOrTheDefaultButton();
+    void escapeDoesWhatTheCloseBoxDoes_data();
+    void escapeDoesWhatTheCloseBoxDoes();
     void handlerFormsKeepTheWindowUsable();
     void ticksInsideAHandlerAreSkipped();
     void quickTimerTicksAfterEachHandlerOfItsWindow();
@@ -509,6 +515,65 @@ void TestForms::enterPressesTheFocusedOrTheDefaultButton() {
     QVERIFY(form.isVisible());
 }
 
+void TestForms::escapeDoesWhatTheCloseBoxDoes_data() {
+    // The control that has the focus as Escape is pressed; each passes on a key it does not use.
+    QTest::addColumn<std::function<QWidget*(QWidget*)>>("control");
+    QTest::newRow("nothing") << std::function<QWidget*(QWidget*)>();
+    QTest::newRow("button") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new QPushButton(QStringLiteral("OK"), form); });
+    QTest::newRow("text box") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new QLineEdit(QStringLiteral("typed"), form); });
+    QTest::newRow("read-only text") << std::function<QWidget*(QWidget*)>([](QWidget* form) {
+        auto* text = new QPlainTextEdit(QStringLiteral("help"), form);
+        text->setReadOnly(true);
+        return text;
+    });
+    QTest::newRow("list") << std::function<QWidget*(QWidget*)>([](QWidget* form) {
+        auto* list = new platform::forms::ListBox(form);
+        list->AddItems({QStringLiteral("a"), QStringLiteral("b")});
+        list->setListIndex(1);
+        return list;
+    });
+    QTest::newRow("option button") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::OptionButton(QStringLiteral("1"), form); });
+    QTest::newRow("drive list") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::DriveList(form); });
+    QTest::newRow("folder list") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::FolderList(form); });
+    QTest::newRow("file list") << std::function<QWidget*(QWidget*)>(
+        [](QWidget* form) { return new platform::forms::FileList(form); });
+}
+
+void TestForms::escapeDoesWhatTheCloseBoxDoes() {
+    QFETCH(std::function<QWidget*(QWidget*)>, control);
+    Windows windows;
+    QSignalSpy ended(&windows.registry, &FormRegistry::noWindowLoaded);
+    QPointer<Form> viewer = windows.registry.show(QStringLiteral("viewer"));
+    QWidget* target = viewer;
+    if (control) {
+        target = control(viewer);
+        target->show();
+        target->setFocus();
+    }
+    QApplication::setActiveWindow(viewer);
+    QTest::keyClick(target, Qt::Key_Escape);
+    // The viewer's unload handler returns to the main window, as its close box does.
+    QCOMPARE(windows.log, (QStringList{"viewer load", "viewer open", "viewer unload", "main load",
+                                       "main open"}));
+    QCoreApplication::processEvents();
+    flushDeletes();
+    QVERIFY(viewer.isNull());
+    QCOMPARE(ended.count(), 0);
+    Form* main = windows.registry.loaded(kMain);
+    QVERIFY(main != nullptr && main->isVisible());
+
+    // On the main window, as its close box: the last window unloads and the program ends.
+    QApplication::setActiveWindow(main);
+    QTest::keyClick(main, Qt::Key_Escape);
+    QVERIFY(!windows.registry.anyLoaded());
+    QTRY_COMPARE(ended.count(), 1);
+}
+
 void TestForms::handlerFormsKeepTheWindowUsable() {
     Windows windows;
     QStringList log;
@@ -593,6 +658,8 @@ void TestForms::quickTimerTicksAfterEachHandlerOfItsWindow() {
     form.Timer1.setInterval(1);
     QVERIFY(form.Timer1.isTicking());
     QTRY_COMPARE(form.ticks, 1);
+    // Each wait for no tick spans many of the timer's 1 ms intervals: a tick that something
+    // woke would come in the first of them.
     QTest::qWait(50);
     QCOMPARE(form.ticks, 1);  // nothing has changed, so nothing wakes it
 
@@ -643,7 +710,7 @@ void TestForms::tickWhileAHandlerRepaintsComesOnceAfterIt() {
     const int afterHandler = form.ticks;
     if (interval == Timer::kAsSoonAsPossibleMs) {
         QTRY_COMPARE(form.ticks, afterHandler + 1);
-        QTest::qWait(30);
+        QTest::qWait(30);  // many intervals, in the first of which a second tick would come
         QCOMPARE(form.ticks, afterHandler + 1);
         return;
     }
@@ -682,7 +749,7 @@ void TestForms::inputWhileAHandlerRepaintsWaitsForItsEnd() {
     });
     QVERIFY(pressedInside.isEmpty());
     QTRY_COMPARE(log, QStringList{"Command3"});
-    QTest::qWait(50);
+    testsupport::untilIdle();
     QCOMPARE(log, QStringList{"Command3"});  // once, not again
 }
 
@@ -836,7 +903,7 @@ void TestForms::nothingActsWhileAHandlerWaits() {
         if (repaint) {
             return;  // the handler looks in its own time
         }
-        QTest::qWait(250);  // a press through the bus comes a moment later
+        QVERIFY(testsupport::pressesTaken(form));
         seenWhileWaiting = log;
         loadedWhileWaiting = window && windows.registry.loaded(QStringLiteral("asking")) == form;
         flushDeletes();
@@ -857,7 +924,7 @@ void TestForms::nothingActsWhileAHandlerWaits() {
     QVERIFY(window);
 
     QTRY_COMPARE(windows.registry.isLoaded(QStringLiteral("asking")), !windowLeft);
-    QTest::qWait(50);
+    testsupport::untilIdle();
     flushDeletes();
     QCOMPARE(log, logAfter);
     if (windowLeft) {
@@ -882,7 +949,9 @@ void TestForms::pressDuringNestedLoopOutsideAnyHandlerRunsAtOnce() {
     // With no handler to wait for, a press through the bus during a nested event loop is taken.
     testsupport::readerPresses(form.buttons[0]);
     QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    // The loop ends once the press's click has been sent and whatever it set off has run.
+    connect(form.buttons[0], &QPushButton::clicked, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     platform::forms::HandlerScope::execNestedLoop(loop);
     QCOMPARE(log, QStringList{"Command1"});
 }
@@ -902,7 +971,7 @@ void TestForms::stepOffGuiThreadHoldsTicksBackOutsideAnyHandler() {
     // The tick owed comes afterwards, once.
     const int after = form.ticks;
     QTRY_COMPARE(form.ticks, after + 1);
-    QTest::qWait(30);
+    QTest::qWait(30);  // many intervals, in the first of which a second tick would come
     QCOMPARE(form.ticks, after + 1);
 }
 

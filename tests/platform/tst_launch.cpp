@@ -390,13 +390,13 @@ void TestLaunch::failedOpensSayWhy() {
         QVERIFY(QFile::rename(textViewer(), textViewer() + ".away"));
         writeStandIn(textViewer(), "#!/nonexistent/interpreter\n");
     }
-    const QString message = open(QString(pathText).replace(u'@', m_files));
+    const QString message = open(QString{pathText}.replace(u'@', m_files));
     if (setUp.endsWith(QLatin1String("viewer"))) {
         QFile::remove(textViewer());
         QVERIFY(QFile::rename(textViewer() + ".away", textViewer()));
     }
     const QString expected =
-        QString(gnome() && !becauseOnGnome.isEmpty() ? becauseOnGnome : because)
+        QString{gnome() && !becauseOnGnome.isEmpty() ? becauseOnGnome : because}
             .replace(QLatin1String("%bin"), m_bin)
             .replace(u'@', m_files);
     QVERIFY2(message.contains(expected), qPrintable(message));

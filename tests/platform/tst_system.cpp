@@ -8,6 +8,7 @@
 #include "platform/desktop/BeepPlayer.h"
 #include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/Timer.h"
+#include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
 
 using platform::DesktopSystem;

@@ -114,19 +114,49 @@ def overwritten_page(box):
 # --- one row -------------------------------------------------------------------------------
 
 
-def first_window(program, seconds):
-    """("main", id), ("box", id), or ("ended", None) when the program ended without one."""
-    def seen():
-        # The store's writes are tried as the main window first shows, so a refusal's box may
-        # stand beside it: a box seen at all is what the program showed.
-        shown = program.windows()
-        for window, size in shown:
-            if size != MAIN_SIZE:
-                return ("box", window)
-        for window, size in shown:
-            return ("main", window)
-        return None if program.running() else ("ended", None)
-    return wait_until(seen, seconds) or ("nothing", None)
+def start_seen(program, box, changed, seconds):
+    """What the program showed over its whole start, in the order it first showed each: "main"
+    for the main window, "box" for a message box; and the box's id, or None. The start is over
+    when a box shows (the program waits on it), when the program ends, or when the main window
+    shows and no box can come after it any more: the store's writes are tried as the main window
+    first shows, before its first pass, so a store with a changed link is through its start once
+    that pass has logged the change; a store without one was made by the opening, which tried
+    the writes as it made it."""
+    shown = []
+
+    def over():
+        windows = program.windows()
+        # Both at once: the main window came first, and the box beside it since.
+        for kind in ("main", "box"):
+            if kind not in shown and any((size == MAIN_SIZE) == (kind == "main") for _, size in windows):
+                shown.append(kind)
+        boxes = [window for window, size in windows if size != MAIN_SIZE]
+        if boxes:
+            return boxes[0]
+        if not program.running():
+            return -1
+        if "main" in shown and (not changed or box.scalar("SELECT count(*) FROM updates WHERE desc = ?",
+                                                          (CHANGED_DESC,))):
+            return -1
+        return None
+
+    window = wait_until(over, seconds)
+    return shown, window if window and window > 0 else None
+
+
+def holds_changed_link(box):
+    """Whether the store path holds a store whose links this table can read, the changed one
+    among them; read without making or changing a file."""
+    try:
+        db = sqlite3.connect("file:%s?mode=ro" % box.store, uri=True, timeout=10)
+    except sqlite3.Error:
+        return False
+    try:
+        return bool(db.execute("SELECT count(*) FROM link WHERE Desc = ?", (CHANGED_DESC,)).fetchone()[0])
+    except sqlite3.Error:
+        return False
+    finally:
+        db.close()
 
 
 def case(row, executable, setup, expect, locked=False):
@@ -139,39 +169,39 @@ def case(row, executable, setup, expect, locked=False):
         locker = StoreHolder(box, "link") if locked else None
         before = state(box.store)
         beside = box.leftovers() if os.path.isdir(box.folder) else []
+        changed = holds_changed_link(box)
         row.note("the store path held %s" % before)
         program = Program(executable, box, user=user, env=env)
         with program:
             began = time.monotonic()
-            kind, window = first_window(program, 20)
+            shown, window = start_seen(program, box, changed, 20)
             waited = time.monotonic() - began
             message = " ".join(line for line in program.output().splitlines() if line.strip())
-            if kind == "box":
-                row.note("a message box after %.1f s%s" % (waited, ": " + message if message else ""))
+            if window is not None:
+                row.note("%s after %.1f s%s" % ("the main window, then a message box" if shown[0] == "main"
+                                                else "a message box", waited, ": " + message if message else ""))
                 close_window(window)
                 status = program.wait(5 if expect[0] == "refused" else 1)
                 if status is None and program.main_window(5):
                     row.note("then the main window; its passes say: %s" % " | ".join(program.pass_reports()))
-                    kind = "box, then the main window"
+                    shown.append("main")
                     status = program.close()
-            elif kind == "main" and expect[0] == "told":
+            elif shown == ["main"] and expect[0] == "told":
                 # A damage that the opening does not meet is met by the first pass.
                 row.note("the main window opened")
-                shown = wait_until(lambda: next((w for w, size in program.windows()
-                                                 if size != MAIN_SIZE), None), 8)
-                if shown:
-                    told = " ".join(line for line in program.output().splitlines() if line.strip())
-                    row.note("then a message box%s" % (": " + told if told else ""))
-                    close_window(shown)
-                    kind = "the main window, then a box"
+                told = wait_until(lambda: next((w for w, size in program.windows() if size != MAIN_SIZE), None), 8)
+                if told:
+                    said = " ".join(line for line in program.output().splitlines() if line.strip())
+                    row.note("then a message box%s" % (": " + said if said else ""))
+                    close_window(told)
+                    shown.append("box")
                 row.note("its passes say: %s" % " | ".join(program.pass_reports()))
                 status = program.close()
-            elif kind == "main":
+            elif shown == ["main"]:
                 row.note("the main window opened")
-                if box.scalar("SELECT count(*) FROM link WHERE Desc = ?", (CHANGED_DESC,)):
-                    passed = wait_until(lambda: box.scalar("SELECT count(*) FROM updates WHERE desc = ?",
-                                                           (CHANGED_DESC,)), 8)
-                    row.note("its first pass %s" % ("logged the change" if passed else "logged nothing"))
+                if changed:
+                    logged = box.scalar("SELECT count(*) FROM updates WHERE desc = ?", (CHANGED_DESC,))
+                    row.note("its first pass %s" % ("logged the change" if logged else "logged nothing"))
                 if program.pass_reports():
                     row.note("standard error: %s" % " | ".join(program.pass_reports()))
                 status = program.close()
@@ -184,8 +214,9 @@ def case(row, executable, setup, expect, locked=False):
         if locker:
             locker.release()
         verdict, check = expect
+        showed = ", then ".join({"main": "the main window", "box": "a box"}[kind] for kind in shown) or "nothing"
         if verdict == "refused":
-            row.equal(kind, "box", "what the program showed")
+            row.expect(shown in (["box"], ["main", "box"]), "the program showed %s, not a box that ends it" % showed)
             row.expect(status not in (0, None), "ended with %s, not a failure status" % describe_status(status))
             for words in check:
                 row.expect(words in message, "the message does not say %r" % words)
@@ -193,14 +224,14 @@ def case(row, executable, setup, expect, locked=False):
             row.equal(left_beside, beside, "what lies beside the store")
             row.note("the store path was left as it was" if after == before else "the store path now holds %s" % after)
         elif verdict == "told":
-            row.expect(kind in ("box, then the main window", "the main window, then a box"),
-                       "the program showed %s, and told nothing of the damage" % kind)
+            row.expect(shown in (["box", "main"], ["main", "box"]),
+                       "the program showed %s, and told nothing of the damage" % showed)
             row.equal(status, 0, "the exit status")
             row.equal(after, before, "the store path afterwards")
             row.equal(left_beside, beside, "what lies beside the store")
             row.note("the store path was left as it was" if after == before else "the store path now holds %s" % after)
         else:
-            row.equal(kind, "main", "what the program showed")
+            row.equal(showed, "the main window", "what the program showed")
             row.equal(status, 0, "the exit status")
             row.equal(box.integrity(), "ok", "the store's integrity")
             check(row, box)

@@ -33,6 +33,12 @@ class Store:
         self.sql("INSERT INTO link VALUES (?, ?, ?, ?)", (desc, path, str(stored), LINK_TID))
         return path
 
+    def sentinel(self):
+        """A link whose file never changes: every pass looks at it and logs nothing."""
+        path = self.box.file("sentinel.txt", 8)
+        self.sql("INSERT INTO link VALUES ('Sentinel', ?, '8', ?)", (path, LINK_TID))
+        return path
+
     def links(self):
         return self.box.query("SELECT rowid, Desc, path, dato FROM link ORDER BY rowid")
 
@@ -76,8 +82,34 @@ def pass_of(program, store, row):
 
 
 def start(executable, box, name):
+    """A copy of the program under strace, which notes its every look at a file: a pass looks at
+    each link's file once it has the write lock and has read the links, so the looks at the
+    sentinel's file show each pass that has run, one that logs nothing too."""
+    looks = box.path(name + ".looks")
     # Two copies on one store: the second would otherwise hand over to the first and end.
-    return Program(executable, box, name, arguments=["--new-instance"]).start()
+    program = Program(executable, box, name, arguments=["--new-instance"],
+                      wrapper=["strace", "-f", "-qq", "--seccomp-bpf", "-e", "signal=none",
+                               "-e", "trace=%stat,%lstat,%fstat,statx", "-s", "4096", "-o", looks])
+    program.looks = looks
+    return program.start()
+
+
+def looks_at(program, path):
+    """How many times the program has looked at the file so far."""
+    try:
+        with open(program.looks, errors="replace") as trace:
+            return sum('"%s"' % path in line for line in trace)
+    except FileNotFoundError:
+        return 0
+
+
+def passes_looked(row, sentinel, *programs, since=None):
+    """Waits until each program's passes have looked at the sentinel more often than they had
+    (since: the looks counted before, none if not given): each has run a pass since."""
+    since = since or [0] * len(programs)
+    done = wait_until(lambda: all(looks_at(p, sentinel) > n for p, n in zip(programs, since)), 10)
+    return row.expect(done, "no pass of %s looked at its links" % " or ".join(
+        p.name for p, n in zip(programs, since) if looks_at(p, sentinel) <= n))
 
 
 def finish(row, *programs):
@@ -92,12 +124,13 @@ def same_second(row, executable):
         store = Store(box)
         box.make_store()
         expected = [("Link %d" % i, store.link("Link %d" % i, 20 + i % 7, 1), "1") for i in range(1000)]
+        sentinel = store.sentinel()
         a, b = start(executable, box, "copy A"), start(executable, box, "copy B")
         try:
             row.expect(a.main_window() and b.main_window(), "a copy showed no main window")
-            wait_until(lambda: len(store.log()) >= 1000, 10)
-            time.sleep(2)  # the later of the two first passes has ended by now
-            row.note("both copies started at once; their first passes ran in the same second")
+            # Each has read its links under the lock; the close waits for the passes to end.
+            if passes_looked(row, sentinel, a, b):
+                row.note("both copies started at once; their first passes ran in the same second")
             finish(row, a, b)
         finally:
             a.kill()
@@ -111,11 +144,13 @@ def turn_by_turn(row, executable):
         store = Store(box)
         box.make_store()
         paths = [store.link("Link %d" % i, 10, 10) for i in range(300)]
+        sentinel = store.sentinel()
         a, b = start(executable, box, "copy A"), start(executable, box, "copy B")
         expected = []
         try:
             row.expect(a.main_window() and b.main_window(), "a copy showed no main window")
-            time.sleep(1.5)  # both first passes, which find nothing
+            # Both first passes have read the links before any of them changes; they find nothing.
+            passes_looked(row, sentinel, a, b)
             for turn, first, second in ((1, a, b), (2, b, a), (3, a, b)):
                 changed = paths[(turn - 1) * 100:turn * 100]
                 for path in changed:
@@ -137,11 +172,12 @@ def edits_appends_deletes(row, executable):
         store = Store(box)
         box.make_store()
         paths = [store.link("Link %d" % i, 10, 10) for i in range(100)]
+        sentinel = store.sentinel()
         program = start(executable, box, "the program")
         expected = []
         try:
             row.expect(program.main_window(), "no main window")
-            time.sleep(1.5)  # its first pass, which finds nothing
+            passes_looked(row, sentinel, program)  # its first pass, which finds nothing
             expected.append(pass_of(program, store, row))  # its links are read
             for i in range(20):  # new descriptions; half of those files also changed
                 store.sql("UPDATE link SET Desc = ? WHERE path = ?", ("Renamed %d" % i, paths[i]))
@@ -207,15 +243,17 @@ def writer_all_the_while(row, executable):
                     links.append(new)
                 time.sleep(0.005)
 
+        sentinel = store.sentinel()
         program = start(executable, box, "the program")
         writer = threading.Thread(target=write)
         try:
             row.expect(program.main_window(), "no main window")
-            time.sleep(1.5)
+            passes_looked(row, sentinel, program)  # its first pass, which finds nothing
             writer.start()
             for _ in range(8):
+                looked = looks_at(program, sentinel)
                 program.click_update_now()
-                time.sleep(0.3)
+                passes_looked(row, sentinel, program, since=[looked])
             stop.set()
             writer.join()
             pass_of(program, store, row)

@@ -111,10 +111,9 @@ class Crashes:
         recorder = ["strace", "-f", "-qq", "-ttt", "-y", "-s", "0", "-o", trace,
                     "-e", "trace=pwrite64,pread64,fdatasync,fsync,unlink"]
         with Program(self.program, self.box, "traced", wrapper=recorder) as program:
-            if self.pass_done(program):
-                # A program that syncs its commit does so at once; one that leaves it to the
-                # system has not done it a second later either.
-                time.sleep(1)
+            # SQLite syncs a commit before another program can read it, where it syncs at all:
+            # once the pass's changes can be read, what the program syncs of the pass is synced.
+            self.pass_done(program)
             closing = time.time()
             program.close()
         return read_trace(trace), closing
@@ -438,6 +437,8 @@ def run(program, table):
     try:
         crashes.prepare()
         for mode, name in (("DELETE", "rollback journal"), ("WAL", "WAL")):
+            if not table.may_run(name + ": "):
+                continue  # the part of the other journal mode
             counts = crashes.calibrate(mode)
             print("   a pass of %d changes with a %s: %s" % (LINKS, name, ", ".join(
                 "%d %s calls" % (v, k) for k, v in counts.items())), flush=True)

@@ -3,14 +3,15 @@
 At every level the program lives on with its main window alone, says on standard error why the
 pass stopped, once for a pass that stopped and never for one that did not, leaves no journal
 and a sound store that holds each change with its new length or neither; once the space is
-back, "Update Now" logs every change exactly once.
+back, "Update Now" logs every change exactly once. A store in WAL mode that the program starts
+on when the disk is full already is refused in the words of a full disk, and left byte for byte.
 """
 import errno
 import os
 import shutil
 import subprocess
 
-from harness import MAIN_SIZE, Program, Sandbox, Skip, wait_until
+from harness import MAIN_SIZE, Program, Sandbox, Skip, close_window, wait_until
 
 LINKS = 300
 # Free space when the pass begins, in KiB: from none to more than the pass needs.
@@ -96,6 +97,32 @@ def level_case(row, program, disk, box, links, template, kib):
     row.note("once the space was back: %d changes logged, each once" % box.scalar(logged))
 
 
+def wal_store_at_the_start(row, program, disk, box, template):
+    """The first touch of a WAL store makes its shared memory file, which the full disk refuses;
+    SQLite calls that a disk I/O error, the operator is told the disk is full."""
+    disk.empty()
+    for name in box.leftovers():
+        os.unlink(os.path.join(box.folder, name))
+    shutil.copyfile(template, box.store)
+    with open(box.store, "rb") as store:
+        before = store.read()
+    disk.fill(0)
+    with Program(program, box) as running:
+        shown = wait_until(lambda: next((window for window, size in running.windows() if size != MAIN_SIZE),
+                                        None if running.running() else -1), 20)
+        said = " ".join(line for line in running.output().splitlines() if line.strip())
+        row.note("standard error: %s" % said)
+        row.expect("cannot be used: the disk is full." in said, "the words are not those of a full disk")
+        row.expect(shown is not None and shown > 0, "no message box")
+        if shown and shown > 0:
+            close_window(shown)
+        status = running.wait(10)
+    row.equal(status, 1, "the exit status")
+    with open(box.store, "rb") as store:
+        row.expect(store.read() == before, "the store was changed")
+    row.note("beside the store, as SQLite left them: %s" % (box.leftovers() or "nothing"))
+
+
 def check_each_change(row, box, links, allow_unlogged):
     """Each link logged at most once, with its old length; refreshed exactly when logged."""
     logged = {}
@@ -126,6 +153,11 @@ def run(program, table):
         shutil.copyfile(files.store, template)
         for kib in LEVELS:
             table.run("%d KiB free" % kib, level_case, program, disk, box, links, template, kib)
+        files.make_store(links, journal="WAL")
+        wal_template = files.path("template-wal.mdb")
+        shutil.copyfile(files.store, wal_template)
+        table.run("a WAL store, the disk full at the start", wal_store_at_the_start, program, disk, box,
+                  wal_template)
     finally:
         if disk:
             disk.unmount()

@@ -70,29 +70,48 @@ def shorten(value, limit=160):
 
 
 class Table:
-    """Runs rows one after the other and prints each as it ends."""
+    """Runs rows one after the other and prints each as it ends. parts: (part, regular
+    expression) for a table that runs as parts, each row in the one part whose expression its
+    name matches; MORVICK_RELIABILITY_PART chooses the part to run."""
 
-    def __init__(self, title):
+    def __init__(self, title, parts=()):
         self.title = title
         self.results = []
         only = os.environ.get("MORVICK_RELIABILITY_ROWS")
         skip = os.environ.get("MORVICK_RELIABILITY_SKIP")
         self.only = re.compile(only) if only else None
         self.skip = re.compile(skip) if skip else None
-        print("\n== %s" % title, flush=True)
+        self.parts = [(part, re.compile(pattern)) for part, pattern in parts]
+        self.part = os.environ.get("MORVICK_RELIABILITY_PART") if self.parts else None
+        if self.part is not None and self.part not in dict(self.parts):
+            sys.exit("%s has no part %r; its parts: %s" % (title, self.part, ", ".join(dict(self.parts))))
+        print("\n== %s%s" % (title, " (part %s)" % self.part if self.part else ""), flush=True)
 
     def wanted(self, name):
         if self.only and not self.only.search(name):
             return False
         return not (self.skip and self.skip.search(name))
 
+    def may_run(self, prefix):
+        """Whether rows named from this start may run: not where the part chosen names another."""
+        return self.part is None or dict(self.parts)[self.part].pattern.startswith("^" + prefix)
+
     def run(self, name, case, *args):
+        owners = [part for part, pattern in self.parts if pattern.search(name)]
+        misplaced = self.parts and len(owners) != 1
+        if not misplaced and self.part is not None and owners != [self.part]:
+            return None
         if not self.wanted(name):
             return None
         row = Row(name)
         began = time.monotonic()
         try:
-            case(row, *args)
+            if misplaced:
+                # As it stands, it would run in none of the parts' tests, or in several.
+                row.failures.append("the row belongs to %s" % (
+                    "none of the table's parts" if not owners else "%s, parts of the table" % " and ".join(owners)))
+            else:
+                case(row, *args)
             verdict = "FAILED" if row.failures else "ok"
         except Skip as reason:
             verdict = "skipped"

@@ -6,17 +6,17 @@ it found, and a closing count.
     suite.py PROGRAM TABLE...     TABLE: crash, full_disk, copies, bad_stores, hostile_links,
                                   window_actions
 
+    suite.py --parts              each table's parts, a line "TABLE PART" each ("-" for whole)
+
 MORVICK_RELIABILITY_ROWS (a regular expression) runs only the rows whose names match it, and
-MORVICK_RELIABILITY_SKIP leaves out those that match; MORVICK_RELIABILITY_ROUNDS=N makes N
-times as many kill runs, and MORVICK_RELIABILITY_SEED repeats the kill points of an earlier run
-(each run prints its seed). Exit status: 0 all passed, 1 a row failed, 77 nothing could run here.
+MORVICK_RELIABILITY_SKIP leaves out those that match; MORVICK_RELIABILITY_PART runs one part
+of a table that is split (below); MORVICK_RELIABILITY_ROUNDS=N makes N times as many kill runs,
+and MORVICK_RELIABILITY_SEED repeats the kill points of an earlier run (each run prints its
+seed). Exit status: 0 all passed, 1 a row failed, 77 nothing could run here.
 """
 import importlib
 import os
 import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
 
 TABLES = {
     "crash": "kill -9 during a pass",
@@ -28,13 +28,42 @@ TABLES = {
 }
 
 
+# The longest tables run as parts, each its own test, so that the test run is not as long as
+# one of them: every row belongs to exactly one part, by its name, and a row that belongs to no
+# part or to two fails in every run. A part that calibrates before its rows (the kill table,
+# for each journal mode) names the start of its rows' names, so that it calibrates only what
+# they need.
+PARTS = {
+    "crash": [
+        ("journal_pass", "^rollback journal: (every commit synced|as the journal appears|while the pass logs"
+                         "|just before the journal's deletion|kill -9 from outside)"),
+        ("journal_store", "^rollback journal: (mid-write of the store|during recovery|a killed recovery)"),
+        ("wal_pass", "^WAL: (every commit synced|as the WAL first grows|while the pass logs"
+                     "|just before the WAL's deletion|kill -9 from outside)"),
+        ("wal_checkpoint", "^WAL: (checkpoint at the end|during recovery)"),
+    ],
+    "window_actions": [
+        ("link_menu", "^Link Menu, "),
+        ("updates", "^Updates, "),
+        ("own_record", "^'(Save|View Updates)' "),
+    ],
+}
+
+
 def main():
+    if sys.argv[1:] == ["--parts"]:
+        for name in TABLES:
+            for part, _ in PARTS.get(name, [("-", None)]):
+                print(name, part)
+        return
     if len(sys.argv) < 3 or any(name not in TABLES for name in sys.argv[2:]):
         sys.exit(__doc__)
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import harness
     program = os.path.abspath(sys.argv[1])
     statuses = []
     for name in sys.argv[2:]:
-        table = harness.Table(TABLES[name])
+        table = harness.Table(TABLES[name], PARTS.get(name, []))
         try:
             with harness.virtual_screen():
                 importlib.import_module(name).run(program, table)

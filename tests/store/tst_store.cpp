@@ -86,6 +86,8 @@ private slots:
     void tablesMustTakeTheProgramsRecords_data();
     void tablesMustTakeTheProgramsRecords();
     void slotArrayRefusesSlotsBelowOne();
+    void nameOfATableTakenByAnotherKind_data();
+    void nameOfATableTakenByAnotherKind();
     void nonDatabaseIsLeftUntouched_data();
     void nonDatabaseIsLeftUntouched();
     void readOnlyStoreIsRefusedUntouched_data();
@@ -369,6 +371,41 @@ void TestStore::slotArrayRefusesSlotsBelowOne() {
     QCOMPARE(descriptions.size(), 3);
     QCOMPARE(descriptions.at(1), QStringLiteral("first"));
     QCOMPARE(descriptions.at(3), QStringLiteral("third"));
+}
+
+void TestStore::nameOfATableTakenByAnotherKind_data() {
+    QTest::addColumn<QString>("script");  // beside the other three tables and their records
+    QTest::addColumn<QString>("said");
+    const QString others = QStringLiteral(
+        "CREATE TABLE link (Desc, path, dato, tid); CREATE TABLE ops (SE, pou, bou);"
+        "INSERT INTO ops VALUES ('6', '1', '1');");
+    QTest::newRow("a view of the log")
+        << others + QStringLiteral(
+                        "CREATE TABLE log (desc, path, dato, tid);"
+                        "CREATE TABLE temp (ny); INSERT INTO temp VALUES ('1');"
+                        "CREATE VIEW updates AS SELECT * FROM log;")
+        << "its \"updates\" is a view, not a table.";
+    QTest::newRow("an index named as the flags, in capitals")
+        << others + QStringLiteral(
+                        "CREATE TABLE updates (desc, path, dato, tid);"
+                        "CREATE INDEX TEMP ON link (Desc);")
+        << "its \"temp\" is an index, not a table.";
+}
+
+void TestStore::nameOfATableTakenByAnotherKind() {
+    QFETCH(QString, script);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    sqliteTool(path, script);
+    const QByteArray before = fileBytes(path);
+    try {
+        store::openStore(path);
+        QFAIL("a store without the table was taken");
+    } catch (const StoreError& error) {
+        QVERIFY2(error.message().contains(said), qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(path), before);
 }
 
 void TestStore::nonDatabaseIsLeftUntouched_data() {

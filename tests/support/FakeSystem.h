@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/Error.h"
+#include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
 
@@ -35,12 +36,17 @@ public:
     // Runs before each file is measured, as another program may act at any moment. A pass
     // measures on several threads at once; the fake runs it for one file at a time.
     std::function<void(const QString& path)> beforeFileLength;
+    // Runs once a file has been looked at, before the pass reads it, as another program may
+    // act between the two.
+    std::function<void(const QString& path)> afterFileFacts;
     struct Notification {
         QString summary;
         QString body;
     };
     // Each shown in place of the one before; the last is the one on screen.
     QList<Notification> notifications;
+    // The notifications of trouble, which leave the updates' one in place.
+    QList<Notification> problems;
     QList<QWidget*> attentionRequests;
     // The tray icon's marked form, as last set.
     bool updatesWaiting = false;
@@ -61,7 +67,12 @@ public:
             const std::lock_guard oneAtATime(m_measuring);
             beforeFileLength(QString::fromUtf8(storedPath));
         }
-        return platform::fileFacts(storedPath);
+        std::optional<platform::FileFacts> facts = platform::fileFacts(storedPath);
+        if (afterFileFacts) {
+            const std::lock_guard oneAtATime(m_measuring);
+            afterFileFacts(QString::fromUtf8(storedPath));
+        }
+        return facts;
     }
     QString dateTimeText(qint64 modified) override { return dateTimeFormat.text(modified); }
     void beep() override {
@@ -89,6 +100,9 @@ public:
 
     void notify(const QString& summary, const QString& body) override {
         notifications.append({summary, body});
+    }
+    void notifyProblem(const QString& summary, const QString& body) override {
+        problems.append({summary, body});
     }
     void requestAttention(QWidget& window) override { attentionRequests.append(&window); }
     void showUpdatesWaiting(bool waiting) override { updatesWaiting = waiting; }

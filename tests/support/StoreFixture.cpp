@@ -103,7 +103,7 @@ QString StoreFixture::makeFile(const QString& name, qint64 length, char fill) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qFatal("cannot write a test file");
     }
-    file.write(QByteArray(static_cast<qsizetype>(length), fill));
+    file.write(QByteArray(length, fill));
     return path;
 }
 

@@ -21,6 +21,19 @@ QString accessibleName(QWidget* widget) {
     return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
+// What a screen reader says of where a control stands: the names of the groups around it, down
+// to its own, as "Pop-up on Updates > Yes".
+QString readPath(QWidget* control) {
+    QStringList names;
+    for (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+         face != nullptr && face->object() != control->window(); face = face->parent()) {
+        if (const QString name = face->text(QAccessible::Name); !name.isEmpty()) {
+            names.prepend(name);
+        }
+    }
+    return names.join(QStringLiteral(" > "));
+}
+
 QString where(const QWidget* control) {
     return control->window()->objectName() + u'/' + control->objectName();
 }
@@ -62,8 +75,8 @@ namespace {
 void addWindowRows() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("picker");  // the Link Menu's other page
-    for (const char* name :
-         {"main", "all_link", "updates", "L_Menu", "config", "help", "about", "more_options"}) {
+    for (const char* name : {"main", "all_link", "updates", "L_Menu", "config", "help", "about",
+                             "more_options", "link_health"}) {
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
     QTest::newRow("L_Menu, picker page") << QStringLiteral("L_Menu") << true;
@@ -119,6 +132,21 @@ void TestAccessibility::everyControlIsNamed() {
             QCOMPARE(accessibleName(label->buddy()), label->text());
         }
     }
+    // A label is heard as it shows, whatever it shows.
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            QCOMPARE(accessibleName(label), label->text());
+        }
+    }
+    // No two controls are heard alike where they stand.
+    QHash<QString, QString> heard;
+    for (QWidget* control : controls) {
+        const QString path = readPath(control);
+        QVERIFY2(!heard.contains(path),
+                 qPrintable(QStringLiteral("%1 and %2 are both heard as %3")
+                                .arg(heard.value(path), where(control), path)));
+        heard.insert(path, where(control));
+    }
 }
 
 void TestAccessibility::tabFollowsTheLayout_data() {
@@ -147,9 +175,10 @@ void TestAccessibility::tabFollowsTheLayout_data() {
                                          "Command12", "Text2",    "Text3",     "Text1"};
     QTest::newRow("about") << "about" << false << QStringList{"Command1", "Text1"};
     QTest::newRow("more_options") << "more_options" << false
-                                  << QStringList{"keep_changes", "kept_text_limit", "same_length",
-                                                 "watch",        "poll_seconds",    "save",
-                                                 "back"};
+                                  << QStringList{
+                                         "keep_changes", "kept_text_limit", "same_length", "watch",
+                                         "poll_seconds", "link_health",     "save",        "back"};
+    QTest::newRow("link_health") << "link_health" << false << QStringList{"health", "back"};
 }
 
 void TestAccessibility::tabFollowsTheLayout() {

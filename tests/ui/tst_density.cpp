@@ -42,8 +42,11 @@ void TestDensity::windowsKeepTheirLayout_data() {
                             << "Command2" << twipsRect(1560, 2040, 1335, 375)
                             << platform::forms::twipsSize(3135, 3270);
     QTest::newRow("more_options") << "more_options"
-                                  << "back" << twipsRect(4320, 3615, 1335, 375)
-                                  << platform::forms::twipsSize(5775, 4110);
+                                  << "back" << twipsRect(4320, 3990, 1335, 375)
+                                  << platform::forms::twipsSize(5775, 4485);
+    QTest::newRow("link_health") << "link_health"
+                                 << "back" << twipsRect(6480, 5010, 1335, 375)
+                                 << platform::forms::twipsSize(7935, 5505);
     QTest::newRow("help") << "help"
                           << "Command12" << twipsRect(3720, 960, 1215, 375)
                           << platform::forms::twipsSize(5040, 5040);

@@ -289,7 +289,7 @@ void TestHelp::helpAsLoaded() {
     auto* title = help->findChild<QLineEdit*>(QStringLiteral("Text3"));
     QCOMPARE(title->text(), QString());
     QVERIFY(title->isReadOnly());
-    QCOMPARE(accessibleName(title), QStringLiteral("Subject :"));
+    QCOMPARE(accessibleName(title), QStringLiteral("Chosen subject"));
 
     QPlainTextEdit* body = program.body();
     QCOMPARE(program.bodyText(), kLoadText);
@@ -433,18 +433,22 @@ void TestHelp::enterPressesOnlyAFocusedButton() {
 }
 
 void TestHelp::leavingHelpShowsTheSameMainWindow_data() {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Back to Main") << false;
-    QTest::newRow("close box") << true;
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Back to Main") << "Back to Main";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Escape") << "Escape";
 }
 
 void TestHelp::leavingHelpShowsTheSameMainWindow() {
-    QFETCH(bool, closeBox);
+    QFETCH(QString, way);
     Program program;
     program.tick(kMain, QStringLiteral("Timer3"));
     program.button(kHelp, QStringLiteral("Command5"))->click();
-    if (closeBox) {
+    if (way == QLatin1String("close box")) {
         program.help()->close();
+    } else if (way == QLatin1String("Escape")) {
+        program.body(kHelp)->setFocus();
+        QTest::keyClick(program.body(kHelp), Qt::Key_Escape);
     } else {
         program.button(kHelp, QStringLiteral("Command12"))->click();
     }
@@ -473,6 +477,7 @@ void TestHelp::aboutLeadsBackToAFreshHelp_data() {
     QTest::newRow("Back to Main") << "Back to Main";
     QTest::newRow("close box") << "close box";
     QTest::newRow("Enter") << "Enter";
+    QTest::newRow("Escape") << "Escape";
 }
 
 void TestHelp::aboutLeadsBackToAFreshHelp() {
@@ -486,6 +491,9 @@ void TestHelp::aboutLeadsBackToAFreshHelp() {
         program.button(kAbout, QStringLiteral("Command1"))->click();
     } else if (way == QLatin1String("close box")) {
         about->close();
+    } else if (way == QLatin1String("Escape")) {
+        program.body(kAbout)->setFocus();
+        QTest::keyClick(program.body(kAbout), Qt::Key_Escape);
     } else {
         program.body(kAbout)->setFocus();
         QTest::keyClick(about, Qt::Key_Return);

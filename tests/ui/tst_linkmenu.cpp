@@ -720,6 +720,17 @@ void TestLinkMenu::othersChangeBeforeAnAction_data() {
         "Deleting the link failed, so nothing was changed.\n\n", all, all, kSelected);
     row("Delete Link: another link deleted", "Delete Link", deleteFirst, "", {"Link 2"}, {"Link 2"},
         kListing);
+    const QString notOpened = QStringLiteral("it was not opened for editing");
+    row("Edit Link: the link deleted", "Edit Link", deleteLast, deletedText(notOpened), lastGone,
+        lastGone, kListing);
+    row("Edit Link: the link edited", "Edit Link", editLast, changedText(notOpened), lastEdited,
+        lastEdited, kListing);
+    row("Edit Link: its row id taken by a new link", "Edit Link", takeItsRowId,
+        changedText(notOpened), lastReplaced, lastReplaced, kListing);
+    row("Edit Link: the store held past the wait", "Edit Link", "hold", busyText(notOpened), all,
+        all, kSelected);
+    row("Edit Link: another link deleted", "Edit Link", deleteFirst, "", all, {"Link 2", "Link 3"},
+        kEditing);
 }
 
 void TestLinkMenu::othersChangeBeforeAnAction() {
@@ -736,7 +747,7 @@ void TestLinkMenu::othersChangeBeforeAnAction() {
     if (action == QLatin1String("OK")) {
         menu.press(QStringLiteral("Edit Link"));
         menu.get<QLineEdit>(QStringLiteral("Text7"))->setText(QStringLiteral("typed"));
-    } else {
+    } else if (action == QLatin1String("Delete Link")) {
         menu.program.system.answers.enqueue(platform::msgbox::kAnswerYes);
     }
     {
@@ -774,11 +785,19 @@ void TestLinkMenu::othersChangeBeforeAnAction() {
         QVERIFY(menu.program.windows.isLoaded(ui::windows::main));
         QCOMPARE(menu.program.store.rows(QStringLiteral("link"), {"Desc"}).size(),
                  static_cast<std::size_t>(stored.size()));
+    } else if (expected == kSelected && action == QLatin1String("Edit Link")) {
+        // Still chosen: pressed again once the store is free, it opens the link's description.
+        menu.press(action);
+        QCOMPARE(look(menu), state(kEditing));
+        QCOMPARE(menu.text(QStringLiteral("Text7")), QStringLiteral("Link 3"));
     } else if (expected == kSelected) {
         // Still chosen: pressed again once the store is free, it acts.
         menu.program.system.answers.enqueue(platform::msgbox::kAnswerYes);
         menu.press(action);
         QCOMPARE(menu.entries(), (QStringList{"Link 1", "Link 2"}));
+    }
+    if (action == QLatin1String("Edit Link") && expected == kEditing) {
+        QCOMPARE(menu.text(QStringLiteral("Text7")), QStringLiteral("Link 3"));
     }
 }
 
@@ -1260,8 +1279,9 @@ void TestLinkMenu::actionsWaitForAHeldStoreWithTheWindowPainting_data() {
     // A choice that could not look at the link chooses none: the delete after it does nothing.
     rows("choosing a link", {"tick"}, "link 2", {"yes Delete Link"}, {"", lastGone, lastGone, ""},
          {"No link is chosen, so none was deleted.", all, all, ""});
+    // A link that could not be looked at is not opened for editing: the list page stays.
     rows("Edit Link", chosen, "Edit Link", {}, {"", all, all, "Link 3"},
-         {"\"Edit Link\" failed.", all, all, ""});
+         {"The store is busy: ", all, all, ""});
     const QStringList typed = {"Link 1", "Link 2", "typed"};
     rows("OK", {"tick", "link 2", "Edit Link", "edit typed"}, "OK", {}, {"", typed, typed, "typed"},
          {busyText(QStringLiteral("your text was not saved; it is kept in the edit box")), all, all,

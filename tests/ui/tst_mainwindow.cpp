@@ -13,6 +13,8 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/HandlerScope.h"
+#include "store/MoreOptions.h"
+#include "support/EventLoop.h"
 #include "support/FakeSystem.h"
 #include "support/ProgramFixture.h"
 #include "support/QueuedInput.h"
@@ -21,6 +23,9 @@
 #include "ui/WindowNames.h"
 #include "ui/main/DesktopRequestHandlers.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/UnseenUpdates.h"
+#include "watch/SettleTimes.h"
+#include "watch/WatchStatus.h"
 
 using platform::forms::Form;
 using platform::forms::FormRegistry;
@@ -53,8 +58,9 @@ private:
 
 struct Program {
     explicit Program(bool withOtherWindows = false) {
-        windows.define(ui::windows::main,
-                       [this](FormRegistry& r) { return new MainWindow(r, store.db(), system); });
+        windows.define(ui::windows::main, [this](FormRegistry& r) {
+            return new MainWindow(r, store.db(), system, unseen, watchStatus);
+        });
         if (withOtherWindows) {
             for (const QString& name :
                  {ui::windows::allLinks, ui::windows::updates, ui::windows::linkMenu,
@@ -78,6 +84,8 @@ struct Program {
 
     StoreFixture store;
     testsupport::FakeSystem system;
+    ui::UnseenUpdates unseen;
+    watch::WatchStatus watchStatus;
     FormRegistry windows{ui::windows::main};
     bool mainShownAtProbeLoad = true;
 };
@@ -85,6 +93,26 @@ struct Program {
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// "Notice changes at once" on, as saved in the store, with a linked file "a.log" of 2 bytes.
+QString watchOn(Program& program) {
+    store::writeMoreOptions(program.store.db(), {{store::findMoreOption(store::option::watch), 1}});
+    const QString path = program.store.makeFile(QStringLiteral("a.log"), 2);
+    program.store.addLink(QStringLiteral("A"), path, QStringLiteral("2"));
+    return path;
+}
+
+void append(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(text);
+}
+
+std::size_t updatesLogged(Program& program) {
+    return program.store.rows(QStringLiteral("updates"), {"desc"}).size();
+}
+
+constexpr int kSettledMs = watch::SettleTimes::kLongestMs + 3000;
 
 }  // namespace
 
@@ -114,6 +142,7 @@ private slots:
     void clickDuringAPassIsHandledOnceAfterIt();
     void alertReachesTheDesktop_data();
     void alertReachesTheDesktop();
+    void notificationCountsTheUpdatesNotYetSeen();
     void attentionOnlyWhileNoWindowIsActive();
     void trayFollowsTheFlag();
     void blinkKeepsTheFlagWhileAnotherProgramHoldsTheStore();
@@ -125,6 +154,10 @@ private slots:
     void desktopViewUpdatesFromEveryWindow();
     void desktopViewUpdatesInsideAHandlerOnlyShows();
     void desktopShowsTheCurrentWindow();
+    void theWatchRunsWhileTheWindowIsLoaded_data();
+    void theWatchRunsWhileTheWindowIsLoaded();
+    void theWatchWaitsForAnOpenBox();
+    void aMissingLinkIsNotifiedOnceBesideTheUpdates();
 };
 
 void TestMainWindow::windowAsLoaded() {
@@ -526,7 +559,7 @@ void TestMainWindow::clickDuringAPassIsHandledOnceAfterIt() {
     // Then each click is handled once.
     QTRY_VERIFY(main->isWindowMinimised());
     QCOMPARE(passes, 2);
-    QTest::qWait(100);
+    testsupport::untilIdle();
     QCOMPARE(passes, 2);
 }
 
@@ -565,6 +598,46 @@ void TestMainWindow::alertReachesTheDesktop() {
     // A pass that logs nothing tells the desktop nothing.
     program.button(QStringLiteral("Command4"))->click();
     QCOMPARE(program.system.notifications.size(), 1);
+}
+
+void TestMainWindow::notificationCountsTheUpdatesNotYetSeen() {
+    Program program(true);
+    program.store.setOption(QStringLiteral("pou"), QStringLiteral("2"));
+    program.store.setOption(QStringLiteral("bou"), QStringLiteral("2"));
+    const QString news = program.store.makeFile(QStringLiteral("news.txt"), 2);
+    const QString rules = program.store.makeFile(QStringLiteral("rules.txt"), 2);
+    program.store.addLink(QStringLiteral("News"), news, QStringLiteral("0"));
+    program.store.addLink(QStringLiteral("Rules"), rules, QStringLiteral("0"));
+    program.start();
+    const auto lastBody = [&program] { return program.system.notifications.back().body; };
+    const auto pass = [&program] { program.button(QStringLiteral("Command4"))->click(); };
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("2 updates logged:\nNews\nRules"));
+
+    // Not seen yet: the next pass's update is counted with them, also after the main window was
+    // unloaded and loaded afresh.
+    program.button(QStringLiteral("Command3"))->click();  // "Links Menu"
+    program.windows.BackToMain(program.windows.loaded(ui::windows::linkMenu));
+    program.store.makeFile(QStringLiteral("news.txt"), 5);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("3 updates logged:\nNews\nRules\nNews"));
+    program.store.makeFile(QStringLiteral("rules.txt"), 9);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("4 updates logged:\nNews\nRules\nNews\nand 1 more"));
+
+    // Seen through "View Updates": the count starts again.
+    program.button(QStringLiteral("Command2"))->click();
+    program.windows.BackToMain(program.windows.loaded(ui::windows::updates));
+    program.store.makeFile(QStringLiteral("news.txt"), 7);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("1 update logged:\nNews"));
+
+    // Seen as another program sets the flag back, which the blink reads.
+    program.store.exec(QStringLiteral("temp"), QStringLiteral("UPDATE temp SET ny = '1'"));
+    program.tick(QStringLiteral("Timer4"));
+    program.store.makeFile(QStringLiteral("rules.txt"), 4);
+    pass();
+    QCOMPARE(lastBody(), QStringLiteral("1 update logged:\nRules"));
 }
 
 void TestMainWindow::attentionOnlyWhileNoWindowIsActive() {
@@ -802,3 +875,88 @@ void TestMainWindow::desktopShowsTheCurrentWindow() {
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::theWatchRunsWhileTheWindowIsLoaded_data() {
+    QTest::addColumn<QString>("button");  // what the operator pressed; none: the window is shown
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("shown") << "" << true;
+    QTest::newRow("hidden behind a viewer") << "Command1" << true;
+    QTest::newRow("hidden behind help") << "Command7" << true;
+    QTest::newRow("minimised") << "Command8" << true;
+    QTest::newRow("unloaded by the Links Menu") << "Command3" << false;
+    QTest::newRow("unloaded by Config") << "Command9" << false;
+}
+
+void TestMainWindow::theWatchRunsWhileTheWindowIsLoaded() {
+    QFETCH(QString, button);
+    QFETCH(bool, loaded);
+    Program program(true);
+    const QString path = watchOn(program);
+    program.start();
+    QCOMPARE(program.watchStatus.state(), watch::WatchStatus::State::Starting);
+    program.tick(QStringLiteral("Timer3"));
+    QCOMPARE(program.watchStatus.state(), watch::WatchStatus::State::Watching);
+    if (!button.isEmpty()) {
+        program.button(button)->click();
+    }
+    append(path, "more\n");
+    if (loaded) {
+        QTRY_COMPARE_WITH_TIMEOUT(updatesLogged(program), 1u, kSettledMs);
+        QCOMPARE(program.system.notifications.size(), 1);
+        return;
+    }
+    // Nothing watches while the window is unloaded: its return's first pass logs the change.
+    QCOMPARE(program.watchStatus.state(), watch::WatchStatus::State::Unloaded);
+    QCOMPARE(program.watchStatus.health().atOnce.count, 1);
+    QCOMPARE(updatesLogged(program), 0u);
+    const QString opened =
+        button == QLatin1String("Command3") ? ui::windows::linkMenu : ui::windows::config;
+    program.windows.loaded(opened)->close();
+    QCOMPARE(program.watchStatus.state(), watch::WatchStatus::State::Starting);
+    program.tick(QStringLiteral("Timer3"));
+    QCOMPARE(updatesLogged(program), 1u);
+    QCOMPARE(program.watchStatus.state(), watch::WatchStatus::State::Watching);
+}
+
+void TestMainWindow::theWatchWaitsForAnOpenBox() {
+    Program program;
+    const QString path = watchOn(program);
+    MainWindow* main = program.start();
+    program.tick(QStringLiteral("Timer3"));
+    std::size_t loggedWhileOpen = 0;
+    program.system.whileBoxOpen = [&] {
+        append(path, "more\n");
+        // Open for longer than a change takes to settle, as a modal box's event loop runs.
+        QEventLoop box;
+        QTimer::singleShot(watch::SettleTimes::kQuietMs + 2000, &box, &QEventLoop::quit);
+        box.exec();
+        loggedWhileOpen = updatesLogged(program);
+    };
+    main->runHandler(QStringLiteral("A box"), [&] {
+        program.system.messageBox(QStringLiteral("Wait"), platform::msgbox::kExclamationOk,
+                                  QString());
+    });
+    QCOMPARE(loggedWhileOpen, 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(updatesLogged(program), 1u, kSettledMs);
+}
+
+void TestMainWindow::aMissingLinkIsNotifiedOnceBesideTheUpdates() {
+    Program program;
+    const QString path = watchOn(program);
+    const QString other = program.store.makeFile(QStringLiteral("b.log"), 2);
+    program.store.addLink(QStringLiteral("B"), other, QStringLiteral("2"));
+    program.start();
+    program.tick(QStringLiteral("Timer3"));
+    append(other, "more\n");
+    QTRY_COMPARE_WITH_TIMEOUT(program.system.notifications.size(), 1, kSettledMs);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("A linked file is missing: A (%1)").arg(path)));
+    QVERIFY(QFile::remove(path));
+    QTRY_COMPARE_WITH_TIMEOUT(program.system.problems.size(), 1, kSettledMs);
+    QCOMPARE(program.system.problems.front().summary, QStringLiteral("A linked file is missing"));
+    QCOMPARE(program.system.problems.front().body, QStringLiteral("A (%1)").arg(path));
+    // The updates' notification is left as it was; a pass tells nothing again.
+    QCOMPARE(program.system.notifications.size(), 1);
+    program.button(QStringLiteral("Command4"))->click();
+    QCOMPARE(program.system.problems.size(), 1);
+}

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QtTest>
 #include <latch>
 
@@ -15,6 +16,7 @@
 #include "support/ProgramFixture.h"
 #include "support/ScreenReader.h"
 #include "ui/main/DesktopRequestHandlers.h"
+#include "watch/SettleTimes.h"
 
 using platform::forms::Form;
 using testsupport::ProgramFixture;
@@ -88,6 +90,7 @@ private slots:
     void fromTheTrayDuringAWaitOpensAfterIt();
     void actionsWaitForAHeldStoreWithTheWindowsPainting_data();
     void actionsWaitForAHeldStoreWithTheWindowsPainting();
+    void theWatchFollowsWhatIsSavedAndShowsItsLinks();
 };
 
 void TestMoreOptionsWindow::windowAsLoaded() {
@@ -164,6 +167,7 @@ void TestMoreOptionsWindow::leavesForTheSettingsAsTheyWereChosen_data() {
     QTest::newRow("Back") << "Back" << QStringList{};
     QTest::newRow("close box") << "close box" << QStringList{};
     QTest::newRow("Enter") << "Enter" << QStringList{};
+    QTest::newRow("Escape") << "Escape" << QStringList{};
     QTest::newRow("Enter on Save")
         << "Enter on Save"
         << QStringList{"keep-changes=on", "kept-text-limit=9", "poll-seconds=60", "same-length=off",
@@ -189,6 +193,8 @@ void TestMoreOptionsWindow::leavesForTheSettingsAsTheyWereChosen() {
         program.button(QStringLiteral("back"))->click();
     } else if (way == QLatin1String("close box")) {
         more->close();
+    } else if (way == QLatin1String("Escape")) {
+        QTest::keyClick(more, Qt::Key_Escape);
     } else {
         if (way == QLatin1String("Enter on Save")) {
             program.button(QStringLiteral("save"))->setFocus();
@@ -239,13 +245,13 @@ void TestMoreOptionsWindow::keyboardAndReaderChangeTheOptions() {
     // Tab runs through the options in reading order, then the buttons.
     QStringList order;
     QWidget* focus = QApplication::focusWidget();
-    for (int i = 0; i < 7 && focus != nullptr; ++i) {
+    for (int i = 0; i < 8 && focus != nullptr; ++i) {
         order << focus->objectName();
         QTest::keyClick(focus, Qt::Key_Tab);
         focus = QApplication::focusWidget();
     }
     QCOMPARE(order, (QStringList{"keep_changes", "kept_text_limit", "same_length", "watch",
-                                 "poll_seconds", "save", "back"}));
+                                 "poll_seconds", "link_health", "save", "back"}));
 
     QTest::keyClick(program.onOff(QStringLiteral("keep_changes")), Qt::Key_Space);
     QSpinBox* limit = program.number(QStringLiteral("kept_text_limit"));
@@ -370,3 +376,75 @@ void TestMoreOptionsWindow::actionsWaitForAHeldStoreWithTheWindowsPainting() {
 
 QTEST_MAIN(TestMoreOptionsWindow)
 #include "tst_moreoptionswindow.moc"
+
+namespace {
+
+// The link health as a screen reader meets it: each group's line, its links indented.
+QStringList healthLines(const ProgramFixture& program) {
+    QStringList lines;
+    auto* tree =
+        program.control<QTreeWidget>(QStringLiteral("link_health"), QStringLiteral("health"));
+    for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* group = tree->topLevelItem(i);
+        lines << group->text(0);
+        for (int k = 0; k < group->childCount(); ++k) {
+            lines << QStringLiteral("  %1 | %2")
+                         .arg(group->child(k)->text(0), group->child(k)->text(1));
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TestMoreOptionsWindow::theWatchFollowsWhatIsSavedAndShowsItsLinks() {
+    Program program;
+    program.system.takeDesktopRequests(ui::desktopRequests(program.windows));
+    const QString a = program.store.makeFile(QStringLiteral("a.log"), 2);
+    const QString gone = program.store.folder() + QStringLiteral("/gone.log");
+    program.store.addLink(QStringLiteral("A log"), a, QStringLiteral("2"));
+    program.store.addLink(QStringLiteral("Gone"), gone, QStringLiteral("0"));
+    program.show(kMain);
+    program.tick(kMain, QStringLiteral("Timer3"));
+    // From the tray, the main window stays loaded behind it: saved on, the watch starts.
+    program.system.desktop.moreOptions();
+    program.onOff(QStringLiteral("watch"))->setChecked(true);
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable(QStringLiteral("A linked file is missing: Gone (%1)").arg(gone)));
+    program.button(QStringLiteral("save"))->click();
+    QTRY_VERIFY(program.loaded(kMore) == nullptr);
+    const QString folder = QStringLiteral("Watched at once: 2 links in 1 folder");
+    program.system.desktop.moreOptions();
+    program.button(QStringLiteral("link_health"))->click();
+    Form* health = program.loaded(QStringLiteral("link_health"));
+    QVERIFY(health != nullptr && health->isVisible());
+    QVERIFY(!program.loaded(kMore)->isVisible());
+    QTRY_COMPARE(healthLines(program),
+                 (QStringList{folder, "  A log | " + a, "  Gone | " + gone,
+                              "Polled, on a filesystem that tells a watch nothing: 0 links",
+                              "Polled, past the system's limit of watches: 0 links",
+                              "Polled, as no watch could be had: 0 links", "Missing: 1 link",
+                              "  Gone | " + gone, "Unreadable: 0 links", "Not a file: 0 links"}));
+    QCOMPARE(program.system.problems.size(), 1);
+    // It follows the watch while open: a file that comes back is no longer missing.
+    QFile back(gone);
+    QVERIFY(back.open(QIODevice::WriteOnly));
+    back.write("here\n");
+    back.close();
+    QTRY_VERIFY_WITH_TIMEOUT(healthLines(program).contains(QStringLiteral("Missing: 0 links")),
+                             watch::SettleTimes::kLongestMs + 3000);
+    QCOMPARE(program.store.rows(QStringLiteral("updates"), {"desc", "dato"}),
+             (std::vector<testsupport::Row>{{"Gone", "0"}}));
+    // Back to the window of options, then saved off: the watch stops and says so.
+    program.control<QPushButton>(QStringLiteral("link_health"), QStringLiteral("back"))->click();
+    QVERIFY(program.loaded(kMore)->isVisible());
+    program.onOff(QStringLiteral("watch"))->setChecked(false);
+    program.button(QStringLiteral("save"))->click();
+    QTRY_VERIFY(program.loaded(kMain) != nullptr && program.loaded(kMain)->isVisible());
+    program.system.desktop.moreOptions();
+    program.button(QStringLiteral("link_health"))->click();
+    QTRY_VERIFY(healthLines(program).isEmpty());
+    QVERIFY(program.control<QLabel>(QStringLiteral("link_health"), QStringLiteral("watch_state"))
+                ->text()
+                .contains(QStringLiteral("is off")));
+}

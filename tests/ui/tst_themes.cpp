@@ -133,8 +133,8 @@ void TestThemes::everyWindowReadsWell_data() {
                  {"Adwaita-Dark", "Adwaita-Dark", false, 9},
                  {"Adwaita-Dark, 16 points", "Adwaita-Dark", false, 16}};
     for (const auto& look : looks) {
-        for (const char* window :
-             {"main", "all_link", "updates", "L_Menu", "config", "help", "about", "more_options"}) {
+        for (const char* window : {"main", "all_link", "updates", "L_Menu", "config", "help",
+                                   "about", "more_options", "link_health"}) {
             for (const bool picker : {false, true}) {
                 if (picker && qstrcmp(window, "L_Menu") != 0) {
                     continue;

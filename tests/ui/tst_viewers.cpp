@@ -148,8 +148,8 @@ private slots:
     void viewerGetsThePathTextAsItStands();
     void failedLaunchGivesOneBoxAndChangesNothing_data() { addWindows(); }
     void failedLaunchGivesOneBoxAndChangesNothing();
-    void enterPressesTheFocusedButtonElseBackToMain_data() { addWindows(); }
-    void enterPressesTheFocusedButtonElseBackToMain();
+    void keysPressTheFocusedButtonElseBackToMain_data() { addWindows(); }
+    void keysPressTheFocusedButtonElseBackToMain();
     void returningToTheMainWindow_data();
     void returningToTheMainWindow();
     void mainWindowGoesOnWhileAViewerIsOpen_data() { addWindows(); }
@@ -445,16 +445,13 @@ void TestViewers::failedLaunchGivesOneBoxAndChangesNothing() {
     QCOMPARE(program.system.messages.size(), 2);
 }
 
-void TestViewers::enterPressesTheFocusedButtonElseBackToMain() {
+void TestViewers::keysPressTheFocusedButtonElseBackToMain() {
     QFETCH(QString, window);
     Viewers program;
     program.add(window, QStringLiteral("News"), QStringLiteral("/bbs/news.txt"));
     Form* form = program.open(window);
     QApplication::setActiveWindow(form);
     program.choose(window, 0);
-
-    QTest::keyClick(form, Qt::Key_Escape);
-    QCOMPARE(program.loaded(window), form);
 
     program.viewButton(window)->setFocus();
     QTest::keyClick(program.viewButton(window), Qt::Key_Return);
@@ -463,6 +460,16 @@ void TestViewers::enterPressesTheFocusedButtonElseBackToMain() {
 
     program.list(window)->setFocus();
     QTest::keyClick(program.list(window), Qt::Key_Return);
+    QCOMPARE(program.loaded(window), nullptr);
+    QVERIFY(program.main->isVisible());
+    QCOMPARE(program.system.launches.size(), 1);
+
+    // Escape, from the list too, returns as the close box does.
+    form = program.open(window);
+    QApplication::setActiveWindow(form);
+    program.choose(window, 0);
+    program.list(window)->setFocus();
+    QTest::keyClick(program.list(window), Qt::Key_Escape);
     QCOMPARE(program.loaded(window), nullptr);
     QVERIFY(program.main->isVisible());
     QCOMPARE(program.system.launches.size(), 1);
@@ -620,9 +627,9 @@ void TestViewers::dateAndTimeOfTheChosenUpdate() {
     program.choose(names::updates, 0);
     QCOMPARE(program.label(QStringLiteral("Label2")), date);
     QCOMPARE(program.label(QStringLiteral("Label3")), time);
-    // Read out under their headings.
-    QCOMPARE(program.heard(QStringLiteral("Label2")), (QStringList{"Date", date}));
-    QCOMPARE(program.heard(QStringLiteral("Label3")), (QStringList{"Time", time}));
+    // Read out as shown, then the heading of each.
+    QCOMPARE(program.heard(QStringLiteral("Label2")), (QStringList{date, "Date"}));
+    QCOMPARE(program.heard(QStringLiteral("Label3")), (QStringList{time, "Time"}));
     QCOMPARE(program.pathBox(names::updates)->text(), QStringLiteral("/bbs/chosen.txt"));
     QVERIFY(program.viewButton(names::updates)->isEnabled());
     QVERIFY(program.button(names::updates, QStringLiteral("Command2"))->isEnabled());

@@ -11,84 +11,19 @@
 #include "store/Store.h"
 #include "support/FakeSystem.h"
 #include "support/StoreFixture.h"
+#include "support/WatchFixture.h"
 #include "watch/CheckForUpdates.h"
 
 using platform::db::Recordset;
 using testsupport::Row;
 using testsupport::StoreFixture;
+using testsupport::Watch;
 
 namespace {
-
-class FakeWindow : public watch::MainWindowControl {
-public:
-    int restores = 0;
-    // The window's repaints while the pass waits: the ticks of a timer of its own.
-    int repaints = 0;
-    // Runs in each repaint, as a window's own handlers would if they were let in.
-    std::function<void()> whileRepainting;
-    QStringList damage;
-    // The descriptions each alert named, and how many updates each counted.
-    QList<QStringList> alerts;
-    QList<qsizetype> counts;
-    void setWindowStateNormal() override { ++restores; }
-    void updatesAlerted(const watch::UpdatesAlert& alert) override {
-        QStringList named;
-        for (const watch::UpdatesAlert::Update& update : alert.first) {
-            named << update.description;
-        }
-        alerts << named;
-        counts << alert.count;
-    }
-    void storeIsDamaged(const QString& reason) override { damage << reason; }
-    void execNestedLoop(QEventLoop& loop) override {
-        QTimer repaint;
-        QObject::connect(&repaint, &QTimer::timeout, [this] {
-            ++repaints;
-            if (whileRepainting) {
-                whileRepainting();
-            }
-        });
-        repaint.start(1);
-        loop.exec();
-    }
-};
 
 const QStringList kUpdateFields = {"desc", "path", "dato", "tid"};
 const QStringList kLinkFields = {"Desc", "path", "dato", "tid"};
 const QString kLinkTid = QStringLiteral("01/01/26 08:00:00");
-
-// The main window's side of a pass: its record sets, its state, the fake system and window.
-struct Watch {
-    explicit Watch(StoreFixture& store) : Watch(store.db()) {}
-    explicit Watch(platform::db::Database& db)
-        : Data3(db, QStringLiteral("link")),
-          Data4(db, QStringLiteral("updates")),
-          Data5(db, QStringLiteral("ops")),
-          Data6(db, QStringLiteral("temp")) {
-        reopen();
-    }
-    void reopen() {
-        for (Recordset* recordset : {&Data3, &Data4, &Data5, &Data6}) {
-            recordset->open();
-        }
-    }
-    void pass() {
-        watch::CheckForUpdates(records, state, system, window);
-        // The threads of Qt's pool go back to waiting, as between passes in use. Qt is not built
-        // for the thread checker, which cannot see a thread that is just done take the next
-        // pass's work from the pool's queue.
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-    Recordset Data3;
-    Recordset Data4;
-    Recordset Data5;
-    Recordset Data6;
-    watch::MainRecordsets records{Data3, Data4, Data5, Data6};
-    watch::CheckState state;
-    testsupport::FakeSystem system;
-    FakeWindow window;
-};
 
 // The warnings logged while it lives; Qt Test's own handler gets them back afterwards.
 class WarningCapture {
@@ -114,7 +49,7 @@ private:
 void rewrite(const QString& path, qint64 length) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(static_cast<qsizetype>(length), 'y'));
+    file.write(QByteArray(length, 'y'));
 }
 
 // When another program's commit reaches the store, as seen from a pass.
@@ -146,6 +81,7 @@ class TestCheckPass : public QObject {
 private slots:
     void logsEachChangedFileOnce_data();
     void logsEachChangedFileOnce();
+    void missingFilesAmongManyLinksAreSkipped_data();
     void missingFilesAmongManyLinksAreSkipped();
     void alertFollowsTheOptions_data();
     void alertFollowsTheOptions();
@@ -236,26 +172,37 @@ void TestCheckPass::logsEachChangedFileOnce() {
     QCOMPARE(watch.window.alerts, QList<QStringList>{alerted});
 }
 
+void TestCheckPass::missingFilesAmongManyLinksAreSkipped_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("more than the thousand the lists were once limited to") << 1005;
+    QTest::newRow("enough for the looks to be shared among threads") << 8005;
+}
+
 void TestCheckPass::missingFilesAmongManyLinksAreSkipped() {
+    QFETCH(int, count);
     StoreFixture store;
-    const int kLinks = 1005;  // more than the thousand the lists were once limited to
     store.db().beginImmediate();
-    for (int i = 1; i <= kLinks; ++i) {
-        const QString path = i % 100 == 0 ? store.folder() + QStringLiteral("/missing-%1").arg(i)
-                                          : store.makeFile(QStringLiteral("f%1.txt").arg(i), 1);
+    std::vector<Row> logged;
+    for (int i = 1; i <= count; ++i) {
+        const bool missing = i % 100 == 0;
+        const QString path = missing ? store.folder() + QStringLiteral("/missing-%1").arg(i)
+                                     : store.makeFile(QStringLiteral("f%1.txt").arg(i), 1);
         store.addLink(QStringLiteral("link %1").arg(i), path, QStringLiteral("0"));
+        if (!missing) {
+            logged.push_back({QStringLiteral("link %1").arg(i)});
+        }
     }
     store.db().commit();
     Watch watch(store);
     watch.pass();
 
-    const auto updates = store.rows(QStringLiteral("updates"), {"desc"});
-    QCOMPARE(updates.size(), std::size_t(kLinks - kLinks / 100));
-    QCOMPARE(updates.back().front(), QStringLiteral("link 1005"));
+    // Every change once, in the table's order, however the looks were shared.
+    QCOMPARE(store.rows(QStringLiteral("updates"), {"desc"}), logged);
     const auto links = store.rows(QStringLiteral("link"), {"dato"});
-    QCOMPARE(links[99].front(), QStringLiteral("0"));    // link 100: missing, untouched
-    QCOMPARE(links[1000].front(), QStringLiteral("1"));  // link 1001: measured and refreshed
+    QCOMPARE(links[99].front(), QStringLiteral("0"));  // link 100: missing, untouched
+    QCOMPARE(links[static_cast<std::size_t>(count) - 1].front(), QStringLiteral("1"));
     QCOMPARE(store.single(QStringLiteral("temp"), QStringLiteral("ny")), QStringLiteral("2"));
+    QCOMPARE(watch.window.counts, QList<qsizetype>{qsizetype(logged.size())});
 }
 
 void TestCheckPass::alertFollowsTheOptions_data() {

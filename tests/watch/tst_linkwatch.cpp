@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -28,18 +29,36 @@ struct Link {
     QByteArray path;
 };
 
-// The links as a pass would hand them over: each with the length it found just now.
+// The links as a pass leaves them: each with the length of its file as stored.
 watch::LinkWalk walkOf(const std::vector<Link>& links) {
     return [&links](const std::function<void(const watch::LinkSeen&)>& visit) {
         for (const Link& link : links) {
             const platform::PathState state = platform::pathState(link.path);
-            std::optional<qint64> length;
-            if (state.kind == platform::PathKind::File) {
-                length = state.length;
-            }
-            visit({link.id, link.description, link.path, length});
+            visit({link.id, link.path, static_cast<double>(state.length)});
         }
     };
+}
+
+watch::Describe describeOf(const std::vector<Link>& links) {
+    return [&links](qint64 id) {
+        for (const Link& link : links) {
+            if (link.id == id) {
+                return QString::fromUtf8(link.description);
+            }
+        }
+        return QString();
+    };
+}
+
+// The plan a pass over every link makes, after the plan in use.
+std::unique_ptr<watch::WatchPlan> planOf(const LinkWatch& watch, const std::vector<Link>& links,
+                                         const watch::LinkWalk& walk) {
+    return watch::planWatch(watch.events(), watch.plan(), walk, describeOf(links),
+                            [&watch](qint64 id) { return watch.toldMissing(id); });
+}
+
+LinkHealth::Link named(const Link& link) {
+    return {link.id, QString::fromUtf8(link.description), QString::fromUtf8(link.path)};
 }
 
 void write(const QString& path, const QByteArray& bytes,
@@ -72,9 +91,7 @@ public:
         links = {{1, "a", (folder + QStringLiteral("/a.log")).toUtf8()},
                  {2, "b", (folder + QStringLiteral("/b.log")).toUtf8()}};
     }
-    void plan() {
-        watch.usePlan(watch::planWatch(watch.events(), watch.watchesInUse(), walkOf(links)));
-    }
+    void plan() { watch.usePlan(planOf(watch, links, walkOf(links))); }
     QString path(const char* name) const { return folder + u'/' + QLatin1String(name); }
 
     QTemporaryDir dir;
@@ -108,6 +125,7 @@ private slots:
     void changesOfALinkedFileAreNoticed_data();
     void changesOfALinkedFileAreNoticed();
     void eventsOfUnlinkedFilesAskForNoPass();
+    void everythingWaitsAtTheDoor();
     void eachFolderIsWatchedOnce();
     void aFolderDeletedAndMadeAgainIsWatchedAgain();
     void aRenamedFolderIsNoLongerTheLinks();
@@ -225,6 +243,46 @@ void TestLinkWatch::eventsOfUnlinkedFilesAskForNoPass() {
     QCOMPARE(settled.size(), 1);
 }
 
+// A door that keeps what comes in until it is let in, as one that a handler's wait closes.
+struct HeldDoor {
+    platform::Door door() {
+        return [this](QObject* context, std::function<void()> steps) {
+            held.emplace_back(context, std::move(steps));
+        };
+    }
+    void letIn() {
+        for (auto& [context, steps] : std::exchange(held, {})) {
+            if (context) {
+                steps();
+            }
+        }
+    }
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> held;
+};
+
+void TestLinkWatch::everythingWaitsAtTheDoor() {
+    WatchedFolderFixture fixture;
+    HeldDoor door;
+    fixture.watch.setDoor(door.door());
+    fixture.plan();
+    QSignalSpy settled(&fixture.watch, &LinkWatch::changesSettled);
+    QSignalSpy polled(&fixture.watch, &LinkWatch::pollDue);
+    write(fixture.path("a.log"), "more\n");
+    // The events wait in the kernel, and what comes meanwhile waits with them.
+    QTRY_COMPARE_WITH_TIMEOUT(door.held.size(), std::size_t{1}, 5000);
+    write(fixture.path("b.log"), "more\n");
+    door.letIn();
+    // Read now; the files settle, and their pass too waits to be let in, with a poll's.
+    fixture.watch.setPollInterval(std::chrono::seconds(1));
+    QTRY_COMPARE_WITH_TIMEOUT(door.held.size(), std::size_t{2}, 8000);
+    QVERIFY(settled.isEmpty());
+    QVERIFY(polled.isEmpty());
+    door.letIn();
+    // Every step let in once, each step asking for what had come by then: nothing is lost.
+    QCOMPARE(idsOf(settled), (std::set<qint64>{1, 2}));
+    QCOMPARE(polled.size(), 1);
+}
+
 void TestLinkWatch::eachFolderIsWatchedOnce() {
     WatchedFolderFixture fixture;
     const QString other = fixture.dir.filePath(QStringLiteral("other"));
@@ -239,7 +297,7 @@ void TestLinkWatch::eachFolderIsWatchedOnce() {
     fixture.links.push_back(
         {5, "b with a slash", (fixture.folder + QStringLiteral("//b.log")).toUtf8()});
     fixture.plan();
-    QCOMPARE(fixture.watch.watchesInUse().size(), 2);
+    QCOMPARE(fixture.watch.health().folders, 2);
     QCOMPARE(fixture.watch.health().atOnce.count, 5);
     QSignalSpy settled(&fixture.watch, &LinkWatch::changesSettled);
     write(fixture.path("a.log"), "more\n");
@@ -282,18 +340,19 @@ void TestLinkWatch::aRenamedFolderIsNoLongerTheLinks() {
 
 void TestLinkWatch::aChangeBeforeTheWatchWasThereIsNoticed() {
     WatchedFolderFixture fixture;
-    // The pass measured b before a program appended to it; the watch came after the append.
-    watch::LinkWalk measured = [&](const std::function<void(const watch::LinkSeen&)>& visit) {
+    // The pass stored b's length before a program appended to it; the watch came after the
+    // append.
+    watch::LinkWalk stored = [&](const std::function<void(const watch::LinkSeen&)>& visit) {
         walkOf(fixture.links)([&](const watch::LinkSeen& link) {
             watch::LinkSeen seen = link;
             if (link.id == 2) {
-                seen.measuredLength = *link.measuredLength - 1;
+                seen.storedValue -= 1;
             }
             visit(seen);
         });
     };
     QSignalSpy settled(&fixture.watch, &LinkWatch::changesSettled);
-    fixture.watch.usePlan(watch::planWatch(fixture.watch.events(), {}, measured));
+    fixture.watch.usePlan(planOf(fixture.watch, fixture.links, stored));
     QCOMPARE(firstSettled(settled), std::set<qint64>{2});
 }
 
@@ -343,7 +402,7 @@ void TestLinkWatch::aMissingLinkIsToldOnceUntilItComesBack() {
         QtWarningMsg,
         qPrintable(QStringLiteral("A linked file is missing: a (%1)").arg(QString::fromUtf8(a))));
     for (int pass = 0; pass < 3; ++pass) {
-        fixture.watch.looked(1, "a", a, false);
+        fixture.watch.looked(named(fixture.links[0]), watch::FileState::Missing);
         fixture.watch.lookedAll();
     }
     QCOMPARE(told.size(), 1);
@@ -352,19 +411,19 @@ void TestLinkWatch::aMissingLinkIsToldOnceUntilItComesBack() {
     {
         LinkWatch again(fixture.memory);
         QSignalSpy toldAgain(&again, &LinkWatch::wentMissing);
-        again.usePlan(watch::planWatch(again.events(), {}, walkOf(fixture.links)));
+        again.usePlan(planOf(again, fixture.links, walkOf(fixture.links)));
         QCOMPARE(toldAgain.size(), 0);
         QCOMPARE(again.health().missing.count, 1);
     }
     write(QString::fromUtf8(a), "back\n");
-    fixture.watch.looked(1, "a", a, true);
+    fixture.watch.looked(named(fixture.links[0]), watch::FileState::Fine);
     fixture.watch.lookedAll();
     QCOMPARE(fixture.watch.health().missing.count, 0);
     QVERIFY(QFile::remove(QString::fromUtf8(a)));
     QTest::ignoreMessage(
         QtWarningMsg,
         qPrintable(QStringLiteral("A linked file is missing: a (%1)").arg(QString::fromUtf8(a))));
-    fixture.watch.looked(1, "a", a, false);
+    fixture.watch.looked(named(fixture.links[0]), watch::FileState::Missing);
     fixture.watch.lookedAll();
     QCOMPARE(told.size(), 2);
 }
@@ -394,7 +453,7 @@ void TestLinkWatch::aFilesystemThatTellsNothingIsPolled() {
     QCOMPARE(health.atOnce.count, 2);
     QSignalSpy polled(&fixture.watch, &LinkWatch::pollDue);
     QVERIFY(polled.wait(3000));
-    QCOMPARE(polled.first().at(0).value<QList<qint64>>(), QList<qint64>{3});
+    QCOMPARE(fixture.watch.polledLinks(), QList<qint64>{3});
     // Told once: a plan made again says nothing more.
     fixture.plan();
 }
@@ -452,7 +511,7 @@ void TestLinkWatch::theWatchLimitReachedHalfWay() {
     fixture.watch.setPollInterval(std::chrono::seconds(1));
     QSignalSpy polled(&fixture.watch, &LinkWatch::pollDue);
     QVERIFY(polled.wait(3000));
-    QCOMPARE(polled.first().at(0).value<QList<qint64>>(), (QList<qint64>{6, 7, 8, 9, 10}));
+    QCOMPARE(fixture.watch.polledLinks(), (QList<qint64>{6, 7, 8, 9, 10}));
 }
 
 void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt_data() {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform::db {
 
@@ -24,54 +25,24 @@ Database::Database(const QString& path, OpenMode mode) : m_path(path) {
     m_db = sqliteCall(QStringLiteral("Cannot open the store"), [&] {
         return std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
     });
-    // Every save is on disk when it returns, whatever journal the store was made with.
-    exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    sqlite3* handle = m_db->getHandle();
-    // Rows can go with no change of a row reported: a table dropped or altered through this
-    // connection. Such statements are seen as they are prepared, just before they run.
-    sqlite3_set_authorizer(
-        handle,
-        [](void* self, int action, const char* /*table*/, const char* /*detail*/,
-           const char* /*database*/, const char* /*trigger*/) {
-            if (action == SQLITE_DROP_TABLE || action == SQLITE_DROP_TEMP_TABLE ||
-                action == SQLITE_ALTER_TABLE) {
-                static_cast<Database*>(self)->storeChanged();
-            }
-            return SQLITE_OK;
-        },
-        this);
-    sqlite3_update_hook(
-        handle,
-        [](void* self, int /*operation*/, const char* /*database*/, const char* table,
-           sqlite3_int64 /*rowid*/) { static_cast<Database*>(self)->rowChanged(table); },
-        this);
-    sqlite3_rollback_hook(
-        handle,
-        [](void* self) {
-            auto* db = static_cast<Database*>(self);
-            db->storeChanged();
-            db->transactionEnded();
-        },
-        this);
-    sqlite3_commit_hook(
-        handle,
-        [](void* self) {
-            static_cast<Database*>(self)->transactionEnded();
-            return 0;
-        },
-        this);
-    m_othersCommits = &statement(QStringLiteral("PRAGMA data_version"));
-    m_fileStamp =
-        std::make_unique<StoreFileStamp>(QString::fromUtf8(sqlite3_db_filename(handle, "main")));
+    try {
+        m_changes = std::make_unique<ChangeTracker>(
+            m_db->getHandle(), statement(QStringLiteral("PRAGMA data_version")));
+        // Every save is on disk when it returns, whatever journal the store was made with.
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (const Error& error) {
+        // The first touches of the file: a store in WAL mode makes its shared memory file here,
+        // which a full disk refuses as a "disk I/O error".
+        if (lastFailureWasFullDisk()) {
+            throw Error(error.message(), SQLITE_FULL);
+        }
+        throw;
+    }
 }
 
 Database::~Database() {
     m_transaction.reset();
-    sqlite3* handle = m_db->getHandle();
-    sqlite3_set_authorizer(handle, nullptr, nullptr);
-    sqlite3_update_hook(handle, nullptr, nullptr);
-    sqlite3_rollback_hook(handle, nullptr, nullptr);
-    sqlite3_commit_hook(handle, nullptr, nullptr);
+    m_changes.reset();
 }
 
 NoWaitForStore::NoWaitForStore(Database& db) : m_db(db) {
@@ -90,11 +61,21 @@ bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
 }
 
+bool Database::lastFailureWasFullDisk() const {
+    const int error = sqlite3_system_errno(m_db->getHandle());
+#ifdef EDQUOT
+    if (error == EDQUOT) {
+        return true;
+    }
+#endif
+    return error == ENOSPC;
+}
+
 void Database::exec(const QString& sql) {
     // A command may begin or end a transaction, which no hook reports when it only read.
-    transactionEnded();
+    m_changes->transactionEnded();
     sqliteCall(QStringLiteral("Store command failed"), [&] { m_db->exec(sql.toStdString()); });
-    transactionEnded();
+    m_changes->transactionEnded();
 }
 
 Query::Query(SQLite::Statement& statement) : m_statement(&statement) {
@@ -129,6 +110,15 @@ bool Database::tableExists(const QString& table) {
     });
 }
 
+QString Database::nonTableNamed(const QString& name) {
+    return sqliteCall(QStringLiteral("Cannot read the store's tables"), [&] {
+        const Query query = prepared(QStringLiteral(
+            "SELECT type FROM sqlite_master WHERE type <> 'table' AND name = ? COLLATE NOCASE"));
+        query->bind(1, name.toStdString());
+        return query->executeStep() ? QString::fromUtf8(query->getColumn(0).getText()) : QString();
+    });
+}
+
 QStringList Database::columnNames(const QString& table) {
     return sqliteCall(QStringLiteral("Cannot read the fields of table %1").arg(table), [&] {
         const Query query = prepared(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
@@ -148,7 +138,7 @@ void Database::beginImmediate() {
     if (m_transaction) {
         throw Error(QStringLiteral("A transaction on the store is already open."));
     }
-    transactionEnded();
+    m_changes->transactionEnded();
     sqliteCall(QStringLiteral("Store command failed"),
                [&] { m_transaction.emplace(*m_db, SQLite::TransactionBehavior::IMMEDIATE); });
 }
@@ -157,10 +147,10 @@ void Database::commit() {
     if (!m_transaction) {
         throw Error(QStringLiteral("No transaction on the store to commit."));
     }
-    transactionEnded();
+    m_changes->transactionEnded();
     sqliteCall(QStringLiteral("Store command failed"), [&] { m_transaction->commit(); });
     m_transaction.reset();
-    transactionEnded();
+    m_changes->transactionEnded();
 }
 
 void Database::rollback() {
@@ -170,107 +160,16 @@ void Database::rollback() {
     if (inTransaction()) {
         exec(QStringLiteral("ROLLBACK"));
     }
-    transactionEnded();
+    m_changes->transactionEnded();
 }
 
 bool Database::inTransaction() const {
     return sqlite3_get_autocommit(m_db->getHandle()) == 0;
 }
 
-Database::TableVersion& Database::tableVersion(const QString& table) {
-    const std::string name = table.toStdString();
-    for (const auto& named : m_versions) {
-        if (sqlite3_stricmp(named->table.c_str(), name.c_str()) == 0) {
-            return named->version;
-        }
-    }
-    m_versions.push_back(std::make_unique<NamedVersion>(NamedVersion{name, {}}));
-    return m_versions.back()->version;
-}
-
-void Database::rowChanged(const char* table) {
-    ++m_rowsChanged;
-    // Runs for every row a statement changes: the table last changed comes first.
-    NamedVersion* named = m_lastChanged;
-    if (named == nullptr || sqlite3_stricmp(named->table.c_str(), table) != 0) {
-        named = nullptr;
-        for (const auto& candidate : m_versions) {
-            if (sqlite3_stricmp(candidate->table.c_str(), table) == 0) {
-                named = candidate.get();
-                break;
-            }
-        }
-        if (named == nullptr) {
-            return;  // no record set reads this table
-        }
-        m_lastChanged = named;
-    }
-    named->version.written = ++m_clock;
-    ++named->version.rowsChanged;
-}
-
-void Database::lookForOthersCommits() {
-    sqlite3* handle = m_db->getHandle();
-    // SQLite empties a whole table in one step, which it counts but reports to no hook.
-    const sqlite3_int64 changes = sqlite3_total_changes64(handle);
-    if (static_cast<quint64>(changes - m_changesSeen) > m_rowsChanged - m_rowsChangedSeen) {
-        storeChanged();
-    }
-    m_changesSeen = changes;
-    m_rowsChangedSeen = m_rowsChanged;
-    // Inside a transaction nobody commits but us: one look serves the whole of it.
-    const bool inTransaction = sqlite3_get_autocommit(handle) == 0;
-    if (inTransaction && m_lookedIn == m_transactions) {
-        return;
-    }
-    const bool fileFirst = !inTransaction && m_fileFirst > 0;
-    if (fileFirst && (m_fileLookedIn == m_transactions || m_fileStamp->unchangedSinceLook())) {
-        m_fileLookedIn = m_transactions;
-        return;
-    }
-    // A look that a timer's next read may stand on; any other look leaves that one older, which
-    // makes the next read only the more careful.
-    const std::optional<StoreFileStamp::Look> fileAtLook =
-        fileFirst ? std::optional(m_fileStamp->beforeLook()) : std::nullopt;
-    // Other programs' commits alone; stepping it begins a read, which a transaction then keeps.
-    const qint64 othersCommits = sqliteCall(QStringLiteral("Cannot read the store"), [&] {
-        const Query look(*m_othersCommits);
-        look->executeStep();
-        return look->getColumn(0).getInt64();
-    });
-    if (fileAtLook) {
-        m_fileStamp->looked(*fileAtLook);
-        m_fileLookedIn = m_transactions;
-    }
-    m_lookedIn = inTransaction ? m_transactions : 0;
-    if (othersCommits != m_othersCommitsSeen) {
-        m_othersCommitsSeen = othersCommits;
-        storeChanged();
-    }
-}
-
-quint64 Database::versionOf(const TableVersion& table) {
-    lookForOthersCommits();
-    return knownVersionOf(table);
-}
-
-quint64 Database::knownVersionOf(const TableVersion& table) const {
-    return std::max(table.written, m_storeChanged);
-}
-
-Database::TableMoment Database::momentOf(const TableVersion& table) {
-    return {versionOf(table), table.rowsChanged};
-}
-
-bool Database::changedHereOnly(const TableVersion& table, const TableMoment& since, quint64 rows) {
-    lookForOthersCommits();
-    return since.version != 0 && m_storeChanged <= since.version &&
-           table.rowsChanged == since.rowsChanged + rows;
-}
-
 ReadTransaction::ReadTransaction(Database& db) {
     if (!db.inTransaction()) {
-        db.transactionEnded();
+        db.changes().transactionEnded();
         sqliteCall(QStringLiteral("Store command failed"), [&] {
             m_transaction.emplace(db.handle(), SQLite::TransactionBehavior::DEFERRED);
         });
@@ -291,7 +190,7 @@ ReadTransaction::~ReadTransaction() {
         }
     }
     m_transaction.reset();
-    m_db->transactionEnded();
+    m_db->changes().transactionEnded();
 }
 
 QString Database::quoted(const QString& identifier) {

@@ -11,10 +11,9 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/Error.h"
-#include "platform/db/StoreFileStamp.h"
+#include "platform/db/ChangeTracker.h"
 
 namespace SQLite {
 class Database;
@@ -58,12 +57,8 @@ private:
 };
 
 // One SQLite connection to one store file, shared by every record set of the process.
-// Every write made outside an explicit transaction is on disk when it returns.
-//
-// The store is shared with other programs. The rows a record set keeps (TableRows) go by one
-// rule: they answer only while their table's version is the one they were read at. The version
-// moves when another program commits, when this connection changes a row of the table (by any
-// statement), and when a transaction is rolled back.
+// Every write made outside an explicit transaction is on disk when it returns. The store is
+// shared with other programs: what this connection and they change is told by changes().
 class Database {
 public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
@@ -84,6 +79,9 @@ public:
 
     // Names are matched as the store matches them, without regard to the case of ASCII letters.
     bool tableExists(const QString& table);
+    // What else of the store's schema bears the name, without regard to case: "view",
+    // "index", ...; empty when nothing does but a table, or nothing at all.
+    QString nonTableNamed(const QString& name);
     QStringList columnNames(const QString& table);
 
     // A write transaction, SQLiteCpp's, that takes the store's write lock at once. A commit
@@ -94,73 +92,23 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    // Where one table's rows stand; it stays at one address for the life of the connection.
-    struct TableVersion {
-        quint64 written = 0;      // the moment of this connection's last change of a row
-        quint64 rowsChanged = 0;  // how many rows this connection has changed
-    };
-    TableVersion& tableVersion(const QString& table);
-    // The table's version now: first looks whether another program has committed since the
-    // last look. Outside a transaction every read looks; inside one, the first read does.
-    // Transactions begin and end through this class, whose hooks see every commit.
-    quint64 versionOf(const TableVersion& table);
-    // The version as of the last look, for a cache that has just taken in its own save.
-    quint64 knownVersionOf(const TableVersion& table) const;
-
-    // Where a table stood at a look, for a later look to tell what came since.
-    struct TableMoment {
-        quint64 version = 0;
-        quint64 rowsChanged = 0;
-    };
-    TableMoment momentOf(const TableVersion& table);
-    // Whether, since the moment, the table changed through this connection alone, by the count
-    // of rows given: no other program committed and nothing was rolled back. Looks first.
-    bool changedHereOnly(const TableVersion& table, const TableMoment& since, quint64 rows);
+    // Whether a table's rows may have changed since a look, by this connection or another.
+    ChangeTracker& changes() { return *m_changes; }
 
     static QString quoted(const QString& identifier);
 
     SQLite::Database& handle() { return *m_db; }
 
 private:
-    friend class ReadTransaction;
-    friend class LookAtTheFileFirst;
-
-    struct NamedVersion {
-        std::string table;
-        TableVersion version;
-    };
-
-    void lookForOthersCommits();
-    void rowChanged(const char* table);
-    void storeChanged() { m_storeChanged = ++m_clock; }
-    // A transaction may have ended, or begun: the next read inside one looks at the store.
-    void transactionEnded() { ++m_transactions; }
+    // Whether the store's last call that failed in the system met a full disk or a used-up
+    // quota, which SQLite's own codes do not tell from other failures ("disk I/O error").
+    bool lastFailureWasFullDisk() const;
 
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     std::optional<SQLite::Transaction> m_transaction;
-    std::vector<std::unique_ptr<NamedVersion>> m_versions;
-    NamedVersion* m_lastChanged = nullptr;
-    // Counts the events that may change rows; versions are moments of this clock.
-    quint64 m_clock = 0;
-    // Rows changed through this connection as the hook reported them, and as SQLite counts them.
-    quint64 m_rowsChanged = 0;
-    quint64 m_rowsChangedSeen = 0;
-    qint64 m_changesSeen = 0;
-    // The moment another program's commit or a rollback was last seen: every table moved then.
-    quint64 m_storeChanged = 0;
-    SQLite::Statement* m_othersCommits = nullptr;
-    qint64 m_othersCommitsSeen = -1;
-    // While above 0, a look outside a transaction asks the store only once its file has moved,
-    // and one look serves until a transaction begins or ends (m_transactions as of the look).
-    int m_fileFirst = 0;
-    quint64 m_fileLookedIn = 0;
-    std::unique_ptr<StoreFileStamp> m_fileStamp;
-    // Counts the ends of transactions as the hooks and our own commands see them, so that one
-    // look at the store serves a whole transaction; 0 in m_lookedIn means none was looked in.
-    quint64 m_transactions = 1;
-    quint64 m_lookedIn = 0;
+    std::unique_ptr<ChangeTracker> m_changes;
 };
 
 // Reads made while this lives see the store as it stood when the first of them began, and
@@ -196,17 +144,17 @@ private:
 // reads of a timer's tick, which comes again soon.
 class LookAtTheFileFirst {
 public:
-    explicit LookAtTheFileFirst(Database& db) : m_db(db) {
-        if (m_db.m_fileFirst++ == 0) {
-            m_db.m_fileLookedIn = 0;
+    explicit LookAtTheFileFirst(Database& db) : m_changes(db.changes()) {
+        if (m_changes.m_fileFirst++ == 0) {
+            m_changes.m_fileLookedIn = 0;
         }
     }
-    ~LookAtTheFileFirst() { --m_db.m_fileFirst; }
+    ~LookAtTheFileFirst() { --m_changes.m_fileFirst; }
     LookAtTheFileFirst(const LookAtTheFileFirst&) = delete;
     LookAtTheFileFirst& operator=(const LookAtTheFileFirst&) = delete;
 
 private:
-    Database& m_db;
+    ChangeTracker& m_changes;
 };
 
 // Whether the failure is another program holding the store.

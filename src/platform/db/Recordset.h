@@ -49,7 +49,8 @@ public:
     // Reads the current record; false when it is no longer in the table, as once another
     // program deleted it.
     bool currentExists();
-    // The current record's row id.
+    // The current record's row id, which ties what the program keeps of a record in a table of
+    // its own to the record.
     qint64 rowId();
 
     QString field(const QString& name);

@@ -23,7 +23,7 @@ void TableRows::open(Database& db, const QString& table, const QStringList& fiel
     m_quotedTable = Database::quoted(table);
     m_fields = fields;
     m_wanted.assign(static_cast<std::size_t>(fields.size()), 0);
-    m_version = &db.tableVersion(table);
+    m_version = &db.changes().tableVersion(table);
     m_lastKeyAtOpen = sqliteCall(QStringLiteral("Cannot open table %1").arg(table), [&] {
         const Query last =
             db.prepared(QStringLiteral("SELECT max(rowid) FROM %1").arg(m_quotedTable));
@@ -72,7 +72,7 @@ bool TableRows::isEmpty() const {
 
 void TableRows::readKeys(std::optional<qint64> lastKey) {
     // The version is taken first: a commit that lands while the keys are read moves it again.
-    m_keysVersion = m_db->versionOf(*m_version);
+    m_keysVersion = m_db->changes().versionOf(*m_version);
     std::vector<qint64> keys;
     keys.reserve(m_keys.size());
     // A table empty at the opening has nothing to read: its rows are those appended here.
@@ -109,7 +109,7 @@ void TableRows::readKeys(std::optional<qint64> lastKey) {
 
 void TableRows::readKeysWithRows() {
     // One look at the table gives both, as the whole table is kept anyway.
-    const quint64 version = m_db->versionOf(*m_version);
+    const quint64 version = m_db->changes().versionOf(*m_version);
     startRows(0, 0);
     std::vector<qint64> keys;
     keys.reserve(m_keys.size());
@@ -136,7 +136,7 @@ void TableRows::readKeysWithRows() {
 
 void TableRows::requery() {
     // Keys read up to the last one of the opening are not the table as it stands.
-    if (!m_keysWhole || m_db->versionOf(*m_version) != m_keysVersion) {
+    if (!m_keysWhole || m_db->changes().versionOf(*m_version) != m_keysVersion) {
         m_appendedEarly.clear();
         if (keepsWholeTable()) {
             readKeysWithRows();
@@ -158,7 +158,7 @@ bool TableRows::present(qsizetype position, std::optional<qsizetype> field) {
             m_rowsValid = false;
         }
     }
-    const quint64 version = m_db->versionOf(*m_version);
+    const quint64 version = m_db->changes().versionOf(*m_version);
     if (!holds(position, version)) {
         const qsizetype count = this->count();
         if (keepsWholeTable()) {
@@ -316,7 +316,8 @@ bool TableRows::remove(qsizetype position) {
 bool TableRows::save(SQLite::Statement& statement, const std::vector<qsizetype>& fields,
                      const Values& values, std::optional<qsizetype> position) {
     // Looked at first, so that no other program's commit passes for part of this save.
-    const bool rowsWereCurrent = m_rowsValid && m_rowsVersion == m_db->versionOf(*m_version);
+    const bool rowsWereCurrent =
+        m_rowsValid && m_rowsVersion == m_db->changes().versionOf(*m_version);
     const quint64 rowsChangedBefore = m_version->rowsChanged;
     const auto what = [&] { return QStringLiteral("Cannot save a record of %1").arg(m_table); };
     const int changed = sqliteCall(what, [&] {
@@ -353,7 +354,7 @@ bool TableRows::save(SQLite::Statement& statement, const std::vector<qsizetype>&
                 }
             });
         }
-        m_rowsVersion = m_db->knownVersionOf(*m_version);
+        m_rowsVersion = m_db->changes().knownVersionOf(*m_version);
     }
     return true;
 }

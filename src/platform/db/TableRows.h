@@ -75,7 +75,7 @@ private:
     QString m_quotedTable;
     QStringList m_fields;
     std::vector<char> m_wanted;  // by field: asked for since the opening
-    const Database::TableVersion* m_version = nullptr;
+    const TableVersion* m_version = nullptr;
     qsizetype m_readAhead = 1024;  // a walk costs one query per block, not one per move
 
     // The statements of the cache that save each set of fields, and the one that reads a

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/desktop/LibraryFunction.h"
+#include "platform/desktop/LibraryOnDemand.h"
 
 #ifdef MORVICK_HAVE_CANBERRA
 #include <canberra.h>
@@ -44,13 +44,13 @@ struct BeepPlayer::SoundLibrary {
     ca_context* context = nullptr;
 
     bool open() {
-        if (!library.load() || !findFunction(library, contextCreate, "ca_context_create") ||
-            !findFunction(library, changeProps, "ca_context_change_props_full") ||
-            !findFunction(library, play, "ca_context_play_full") ||
-            !findFunction(library, contextDestroy, "ca_context_destroy") ||
-            !findFunction(library, proplistCreate, "ca_proplist_create") ||
-            !findFunction(library, proplistSets, "ca_proplist_sets") ||
-            !findFunction(library, proplistDestroy, "ca_proplist_destroy")) {
+        if (!openOnDemand(library, named(contextCreate, "ca_context_create"),
+                          named(changeProps, "ca_context_change_props_full"),
+                          named(play, "ca_context_play_full"),
+                          named(contextDestroy, "ca_context_destroy"),
+                          named(proplistCreate, "ca_proplist_create"),
+                          named(proplistSets, "ca_proplist_sets"),
+                          named(proplistDestroy, "ca_proplist_destroy"))) {
             return false;
         }
         if (contextCreate(&context) != CA_SUCCESS) {
@@ -68,6 +68,7 @@ struct BeepPlayer::SoundLibrary {
 
     ~SoundLibrary() {
         if (context != nullptr) {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): see openOnDemand
             contextDestroy(context);
         }
     }

@@ -41,6 +41,9 @@ void DesktopNotifications::hookUp() {
     }
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                 SLOT(onActionInvoked(uint, QString)));
+    // Sent just before ActionInvoked by a service that can hand the click's focus on.
+    bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                SLOT(onActivationToken(uint, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                 SLOT(onClosed(uint, uint)));
     auto* capabilities =
@@ -50,6 +53,15 @@ void DesktopNotifications::hookUp() {
 }
 
 void DesktopNotifications::notify(const QString& summary, const QString& body) {
+    send(summary, body, {kDefaultAction, QStringLiteral("View Updates")}, m_shown);
+}
+
+void DesktopNotifications::notifyProblem(const QString& summary, const QString& body) {
+    send(summary, body, {}, m_problemShown);
+}
+
+void DesktopNotifications::send(const QString& summary, const QString& body,
+                                const QStringList& actions, uint& shown) {
     hookUp();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -60,11 +72,11 @@ void DesktopNotifications::notify(const QString& summary, const QString& body) {
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_appId},
                             // The program's own beeps are an option of its own.
                             {QStringLiteral("suppress-sound"), true}};
-    message << m_appName << m_shown << m_appId << summary
-            << (m_bodyMarkup ? body.toHtmlEscaped() : body)
-            << QStringList{kDefaultAction, QStringLiteral("View Updates")} << hints << qint32{-1};
-    auto* shown = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
-    connect(shown, &QDBusPendingCallWatcher::finished, this, &DesktopNotifications::onShown);
+    message << m_appName << shown << m_appId << summary
+            << (m_bodyMarkup ? body.toHtmlEscaped() : body) << actions << hints << qint32{-1};
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, &shown](QDBusPendingCallWatcher* answer) { onShown(answer, shown); });
 }
 
 void DesktopNotifications::onCapabilities(QDBusPendingCallWatcher* call) {
@@ -75,25 +87,33 @@ void DesktopNotifications::onCapabilities(QDBusPendingCallWatcher* call) {
     }
 }
 
-void DesktopNotifications::onShown(QDBusPendingCallWatcher* call) {
+void DesktopNotifications::onShown(QDBusPendingCallWatcher* call, uint& shown) {
     call->deleteLater();
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
         tellUnreachable(reply.error().message());
         return;
     }
-    m_shown = reply.value();
+    shown = reply.value();
 }
 
 void DesktopNotifications::onActionInvoked(uint id, const QString& action) {
     if (id == m_shown && m_shown != 0 && action == kDefaultAction) {
-        emit clicked();
+        emit clicked(std::exchange(m_activationToken, {}));
+    }
+}
+
+void DesktopNotifications::onActivationToken(uint id, const QString& token) {
+    if (id == m_shown && m_shown != 0) {
+        m_activationToken = token;
     }
 }
 
 void DesktopNotifications::onClosed(uint id, uint /*reason*/) {
-    if (id == m_shown) {
-        m_shown = 0;
+    for (uint* shown : {&m_shown, &m_problemShown}) {
+        if (id == *shown) {
+            *shown = 0;
+        }
     }
 }
 

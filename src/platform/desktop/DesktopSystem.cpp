@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "platform/Error.h"
+#include "platform/desktop/ActivationToken.h"
 #include "platform/desktop/TextViewer.h"
 #include "platform/forms/HandlerScope.h"
 #include "platform/system/FileFacts.h"
@@ -16,9 +17,20 @@ namespace platform {
 DesktopSystem::DesktopSystem()
     : m_dateTimeFormat(QLocale::system()),
       m_notifications(QApplication::applicationName(), QGuiApplication::desktopFileName()) {
-    QObject::connect(&m_notifications, &DesktopNotifications::clicked, [this] {
-        if (m_requests.viewUpdates) {
-            m_requests.viewUpdates();
+    QObject::connect(&m_notifications, &DesktopNotifications::clicked,
+                     [this](const QString& activationToken) {
+                         passActivationToken(activationToken);
+                         if (m_requests.viewUpdates) {
+                             m_requests.viewUpdates();
+                         }
+                     });
+    // A logout ends the program as its "Exit" does; before the windows take requests, the event
+    // loop that runs then ends.
+    QObject::connect(&m_endSignals, &EndSignals::received, [this] {
+        if (m_requests.exitProgram) {
+            m_requests.exitProgram();
+        } else {
+            QCoreApplication::exit(0);
         }
     });
 }
@@ -97,6 +109,10 @@ void DesktopSystem::notify(const QString& summary, const QString& body) {
     m_notifications.notify(summary, body);
 }
 
+void DesktopSystem::notifyProblem(const QString& summary, const QString& body) {
+    m_notifications.notifyProblem(summary, body);
+}
+
 void DesktopSystem::requestAttention(QWidget& window) {
     QApplication::alert(&window);
 }
@@ -110,13 +126,8 @@ void DesktopSystem::showUpdatesWaiting(bool waiting) {
 void DesktopSystem::takeDesktopRequests(DesktopRequests requests) {
     m_requests = requests;
     m_tray = std::make_unique<TrayIcon>(QApplication::windowIcon(), QApplication::applicationName(),
-                                        std::move(requests));
-    // The X11 tray takes the icon whenever a tray host comes; elsewhere the icon needs a host
-    // that is there already.
-    if (QSystemTrayIcon::isSystemTrayAvailable() ||
-        QGuiApplication::platformName() == QLatin1String("xcb")) {
-        m_tray->show();
-    }
+                                        QGuiApplication::desktopFileName(), std::move(requests));
+    m_tray->show();
 }
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 
 #include "platform/desktop/BeepPlayer.h"
 #include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/EndSignals.h"
 #include "platform/desktop/TrayIcon.h"
+#include "platform/system/DateTimeText.h"
 #include "platform/system/FileFacts.h"
 #include "platform/system/System.h"
 
@@ -27,6 +29,7 @@ public:
     void startProgram(const QString& commandLine, int windowStyle) override;
     int messageBox(const QString& prompt, int code, const QString& title) override;
     void notify(const QString& summary, const QString& body) override;
+    void notifyProblem(const QString& summary, const QString& body) override;
     void requestAttention(QWidget& window) override;
     void showUpdatesWaiting(bool waiting) override;
     void takeDesktopRequests(DesktopRequests requests) override;
@@ -37,6 +40,7 @@ private:
     DesktopNotifications m_notifications;
     DesktopRequests m_requests;
     std::unique_ptr<TrayIcon> m_tray;
+    EndSignals m_endSignals;
 };
 
 }  // namespace platform

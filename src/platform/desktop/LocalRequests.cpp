@@ -1,52 +1,21 @@
 #include "platform/desktop/LocalRequests.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
-
-#include "platform/desktop/LocalRequestsModule.h"
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
 
 namespace platform {
 
 namespace {
 
-// The folder the program runs from, also before the application object is made, when a later
-// start asks the running copy to show.
-QString programFolder() {
-#ifdef Q_OS_LINUX
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-#else
-    return QCoreApplication::applicationDirPath();
-#endif
-}
-
-struct OpenedModule {
-    const LocalRequestsModule* module = nullptr;
-    QString problem;
-};
-
-// The library is opened once, by whichever thread first needs it, and stays open.
-const OpenedModule& openedModule() {
-    static const OpenedModule opened = [] {
-        // Beside the program, as the build and the installed tree both place it; else where the
-        // system looks for libraries.
-        const QString besideProgram =
-            programFolder() + QStringLiteral("/" MORVICK_MODULE_FOLDER "/" MORVICK_REQUESTS_MODULE);
-        QLibrary library(QFile::exists(besideProgram) ? besideProgram
-                                                      : QStringLiteral(MORVICK_REQUESTS_MODULE));
-        const auto entry =
-            reinterpret_cast<LocalRequestsEntry>(library.resolve(kLocalRequestsEntry));
-        if (entry == nullptr) {
-            return OpenedModule{.module = nullptr,
-                                .problem = QStringLiteral("cannot open the local requests: %1")
-                                               .arg(library.errorString())};
-        }
-        return OpenedModule{.module = entry(), .problem = QString()};
-    }();
-    return opened;
-}
+// A sender that never ends its line is not waited for beyond this.
+constexpr qsizetype kLongestLine = 256;
+// Nor one that sends nothing: a later start sends its line as soon as it is connected.
+constexpr int kIdleMs = 3000;
+// A listener whose owner holds the lock but does not listen yet is tried again after this.
+constexpr unsigned long kRetryMs = 50;
 
 }  // namespace
 
@@ -55,19 +24,51 @@ RequestListener::RequestListener(QObject* parent) : QObject(parent) {}
 RequestListener::~RequestListener() = default;
 
 bool RequestListener::listen(const QString& path) {
-    const OpenedModule& opened = openedModule();
-    if (opened.module == nullptr) {
-        m_problem = opened.problem;
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+        m_problem = QStringLiteral("cannot listen on %1: %2").arg(path, server->errorString());
         return false;
     }
-    m_listening = opened.module->listen(
-        path, [this](const QByteArray& line) { emit received(line); }, m_problem);
-    return m_listening != nullptr;
+    QLocalServer* listening = server.get();
+    connect(listening, &QLocalServer::newConnection, this, [this, listening] {
+        while (QLocalSocket* sender = listening->nextPendingConnection()) {
+            connect(sender, &QLocalSocket::disconnected, sender, &QObject::deleteLater);
+            QTimer::singleShot(kIdleMs, sender, [sender] {
+                sender->abort();
+                sender->deleteLater();
+            });
+            connect(sender, &QLocalSocket::readyRead, this, [this, sender] {
+                if (sender->canReadLine()) {
+                    const QByteArray line = sender->readLine().chopped(1);
+                    sender->disconnectFromServer();
+                    emit received(line);
+                } else if (sender->bytesAvailable() >= kLongestLine) {
+                    sender->disconnectFromServer();
+                }
+            });
+        }
+    });
+    m_server = std::move(server);
+    return true;
 }
 
 bool sendRequest(const QString& path, const QByteArray& line, int withinMs) {
-    const OpenedModule& opened = openedModule();
-    return opened.module != nullptr && opened.module->send(path, line, withinMs);
+    QLocalSocket sender;
+    const QDeadlineTimer deadline(withinMs);
+    while (!deadline.hasExpired()) {
+        sender.connectToServer(path);
+        if (sender.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            sender.write(line + '\n');
+            const bool sent =
+                sender.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+            sender.disconnectFromServer();
+            return sent;
+        }
+        QThread::msleep(kRetryMs);
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -5,10 +5,12 @@
 #include <QString>
 #include <memory>
 
+class QLocalServer;
+
 namespace platform {
 
 // A socket of the user's own at a path in the file system, on which later starts of the program
-// send one line each: Qt's local server, from a library opened when first listened or sent on.
+// send one line each: Qt's local server.
 class RequestListener : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ signals:
     void received(const QByteArray& line);
 
 private:
-    std::unique_ptr<QObject> m_listening;
+    std::unique_ptr<QLocalServer> m_server;
     QString m_problem;
 };
 

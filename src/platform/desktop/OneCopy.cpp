@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 const QByteArray kShowRequest = QByteArrayLiteral("show");
+// What follows "show" when the later start has an activation token to pass on.
+const QByteArray kTokenMark = QByteArrayLiteral(" activation-token=");
 // How long a later start waits for a running copy that is itself still starting.
 constexpr int kAnswerWithinMs = 3000;
 
@@ -28,7 +30,10 @@ QString samePathForSameFile(const QString& storePath) {
 OneCopy::OneCopy(QObject* parent) : QObject(parent) {
     connect(&m_listener, &RequestListener::received, this, [this](const QByteArray& request) {
         if (request == kShowRequest) {
-            emit showRequested();
+            emit showRequested(QString());
+        } else if (request.startsWith(kShowRequest + kTokenMark)) {
+            emit showRequested(
+                QString::fromUtf8(request.mid(kShowRequest.size() + kTokenMark.size())));
         }
     });
 }
@@ -59,7 +64,12 @@ OneCopy::Claim OneCopy::claim(const QString& storePath) {
         return Claim::Unavailable;
     }
     // The running copy holds the lock but may not listen yet.
-    if (sendRequest(socket, kShowRequest, kAnswerWithinMs)) {
+    // The token the desktop's launcher gave this start lets the running copy take the focus
+    // on Wayland.
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray request =
+        token.isEmpty() || token.contains('\n') ? kShowRequest : kShowRequest + kTokenMark + token;
+    if (sendRequest(socket, request, kAnswerWithinMs)) {
         return Claim::AskedToShow;
     }
     qint64 holder = 0;

@@ -12,8 +12,9 @@ namespace platform {
 // One running copy of the program per store. The first start on a store holds a lock and
 // listens on a local socket, both named from the store's path in the user's runtime folder; a
 // later start finds the lock held and asks the running copy, through the socket, to show its
-// window, waiting a little for a copy that holds the lock but does not listen yet. A lock whose
-// holder is gone is taken over, with the socket it left.
+// window (passing on the activation token that its launcher gave it in XDG_ACTIVATION_TOKEN),
+// waiting a little for a copy that holds the lock but does not listen yet. A lock whose holder is
+// gone is taken over, with the socket it left.
 class OneCopy : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +39,9 @@ public:
     static QString socketPath(const QString& storePath);
 
 signals:
-    // A later start on the same store asked for the window.
-    void showRequested();
+    // A later start on the same store asked for the window, with the activation token its
+    // launcher gave it, if any.
+    void showRequested(const QString& activationToken);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/Error.h"
-#include "platform/desktop/LibraryFunction.h"
+#include "platform/desktop/LibraryOnDemand.h"
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // GLib names a member "signals", which Qt keeps as a keyword.
@@ -97,60 +97,61 @@ struct Gio {
     decltype(&g_object_unref) unref = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
 
-    Gio() {
-        if (!findFunction(library, defaultForType, "g_app_info_get_default_for_type") ||
-            !findFunction(library, fileForPath, "g_file_new_for_path") ||
-            !findFunction(library, launch, "g_app_info_launch") ||
-            !findFunction(library, displayName, "g_app_info_get_display_name") ||
-            !findFunction(library, unref, "g_object_unref") ||
-            !findFunction(library, errorFree, "g_error_free")) {
-            defaultForType = nullptr;
-        }
-    }
-    bool usable() const { return defaultForType != nullptr; }
+    bool usable =
+        openOnDemand(library, named(defaultForType, "g_app_info_get_default_for_type"),
+                     named(fileForPath, "g_file_new_for_path"), named(launch, "g_app_info_launch"),
+                     named(displayName, "g_app_info_get_display_name"),
+                     named(unref, "g_object_unref"), named(errorFree, "g_error_free"));
 };
 
-const Gio& gio() {
+// GIO's calls, or none where the library or one of its calls is missing.
+const Gio* gio() {
     static const Gio library;
-    return library;
+    return library.usable ? &library : nullptr;
 }
 
 // Deleters for GIO's objects and errors, for std::unique_ptr.
 struct GObjectRelease {
-    void operator()(gpointer object) const { gio().unref(object); }
+    void operator()(gpointer object) const {
+        gio()->unref(object);  // NOLINT(clang-analyzer-core.CallAndMessage): see openOnDemand
+    }
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectRelease>;
 
 struct GErrorRelease {
-    void operator()(GError* error) const { gio().errorFree(error); }
+    void operator()(GError* error) const {
+        gio()->errorFree(error);  // NOLINT(clang-analyzer-core.CallAndMessage): see openOnDemand
+    }
 };
 
 // The freedesktop associations' application for plain text, through GIO, started with the
 // file handed over as a file: the application's own command line takes it as a path or as
 // a file:// address, never through a shell.
 bool startDesktopTextViewer(const QString& file) {
-    if (!gio().usable()) {
+    const Gio* calls = gio();
+    if (calls == nullptr) {
         return false;
     }
-    const GObjectPtr<GAppInfo> viewer(gio().defaultForType("text/plain", FALSE));
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): see openOnDemand
+    const GObjectPtr<GAppInfo> viewer(calls->defaultForType("text/plain", FALSE));
     if (!viewer) {
         return false;
     }
     GObjectPtr<GFile> document;
     GList files{};
     if (!file.isEmpty()) {
-        document.reset(gio().fileForPath(QFile::encodeName(file).constData()));
+        document.reset(calls->fileForPath(QFile::encodeName(file).constData()));
         files.data = document.get();
     }
     GError* failure = nullptr;
     const bool started =
-        gio().launch(viewer.get(), document ? &files : nullptr, nullptr, &failure) != 0;
+        calls->launch(viewer.get(), document ? &files : nullptr, nullptr, &failure) != 0;
     const std::unique_ptr<GError, GErrorRelease> reason(failure);
     if (!started) {
         throw Error(
             QStringLiteral("The viewer for plain text, %1, did not start: %2.")
-                .arg(QString::fromUtf8(gio().displayName(viewer.get())),
+                .arg(QString::fromUtf8(calls->displayName(viewer.get())),
                      reason ? QString::fromUtf8(reason->message) : QStringLiteral("no reason")));
     }
     return true;

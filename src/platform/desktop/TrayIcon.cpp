@@ -1,6 +1,10 @@
 #include "platform/desktop/TrayIcon.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <functional>
+
+#include "platform/desktop/ActivationToken.h"
 
 namespace platform {
 
@@ -27,26 +31,77 @@ QIcon markedIcon(const QIcon& icon) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(const QIcon& icon, const QString& name, DesktopRequests requests,
-                   QObject* parent)
+TrayIcon::TrayIcon(const QIcon& icon, const QString& name, const QString& appId,
+                   DesktopRequests requests, QObject* parent)
     : QObject(parent),
       m_icon(icon),
       m_marked(markedIcon(icon)),
       m_name(name),
-      m_requests(std::move(requests)) {
+      m_requests(std::move(requests)),
+      m_item(appId, name, m_menu) {
+    const auto request = [this](std::function<void()> DesktopRequests::*which) {
+        return [this, which] {
+            if (m_requests.*which) {
+                (m_requests.*which)();
+            }
+        };
+    };
     m_menu.addAction(QStringLiteral("Show %1").arg(name), this,
-                     [this] { m_requests.showCurrentWindow(); });
-    m_menu.addAction(QStringLiteral("More options…"), this, [this] { m_requests.moreOptions(); });
-    m_menu.addAction(QStringLiteral("Exit"), this, [this] { m_requests.exitProgram(); });
-    m_tray.setContextMenu(&m_menu);
-    connect(&m_tray, &QSystemTrayIcon::activated, this,
+                     request(&DesktopRequests::showCurrentWindow));
+    m_menu.addAction(QStringLiteral("View Updates"), this, request(&DesktopRequests::viewUpdates));
+    m_menu.addAction(QStringLiteral("Update Now"), this, request(&DesktopRequests::updateNow));
+    m_menu.addAction(QStringLiteral("More options…"), this, request(&DesktopRequests::moreOptions));
+    m_menu.addAction(QStringLiteral("Exit"), this, request(&DesktopRequests::exitProgram));
+    m_item.setIcon(m_icon);
+    connect(&m_item, &StatusNotifierItem::activated, this, &TrayIcon::activated);
+    connect(&m_item, &StatusNotifierItem::shownChanged, this, &TrayIcon::followTheHosts);
+    connect(&m_item, &StatusNotifierItem::looked, this, [this] {
+        m_looked = true;
+        followTheHosts();
+    });
+}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::show() {
+    m_shown = true;
+    followTheHosts();
+}
+
+void TrayIcon::followTheHosts() {
+    // On Wayland there is no X11 tray, and Qt's icon would be a second item beside this one; a
+    // screen that is no desktop's has no tray at all.
+    const QString platform = QGuiApplication::platformName();
+    const bool x11Tray = m_shown && !m_item.isShown() && (m_looked || !m_item.isOnTheBus()) &&
+                         platform != QLatin1String("wayland") &&
+                         platform != QLatin1String("offscreen") &&
+                         platform != QLatin1String("minimal");
+    if (x11Tray && !m_x11) {
+        m_x11 = std::make_unique<QSystemTrayIcon>(icon());
+        m_x11->setToolTip(toolTip());
+        m_x11->setContextMenu(&m_menu);
+        connect(
+            m_x11.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-                    m_requests.showCurrentWindow();
+                    activated(QString());
                 }
             });
-    m_tray.setIcon(m_icon);
-    m_tray.setToolTip(m_name);
+    }
+    if (m_x11) {
+        m_x11->setVisible(x11Tray);
+    }
+}
+
+void TrayIcon::activated(const QString& activationToken) {
+    passActivationToken(activationToken);
+    if (m_requests.showCurrentWindow) {
+        m_requests.showCurrentWindow();
+    }
+}
+
+QString TrayIcon::toolTip() const {
+    return m_waiting ? m_name + QStringLiteral("\nNew Updates") : m_name;
 }
 
 void TrayIcon::setUpdatesWaiting(bool waiting) {
@@ -54,8 +109,12 @@ void TrayIcon::setUpdatesWaiting(bool waiting) {
         return;
     }
     m_waiting = waiting;
-    m_tray.setIcon(waiting ? m_marked : m_icon);
-    m_tray.setToolTip(waiting ? m_name + QStringLiteral("\nNew Updates") : m_name);
+    m_item.setIcon(icon());
+    m_item.setToolTip(waiting ? QStringLiteral("New Updates") : QString());
+    if (m_x11) {
+        m_x11->setIcon(icon());
+        m_x11->setToolTip(toolTip());
+    }
 }
 
 }  // namespace platform

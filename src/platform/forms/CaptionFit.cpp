@@ -156,14 +156,15 @@ void fitFontToCaptions(QWidget& window) {
                 control->setGeometry(scaled(place, factor));
             }
         }
-        for (double size = largest; size >= smallest - 1e-9; size -= step) {
+        for (int shrink = 0; largest - shrink * step >= smallest - 1e-9; ++shrink) {
+            const double size = largest - shrink * step;
             if (inPoints) {
                 font.setPointSizeF(size);
             } else {
                 font.setPixelSize(static_cast<int>(size));
             }
             if (captionsFit(window, font)) {
-                window.setFont(size == largest ? desktop : font);
+                window.setFont(shrink == 0 ? desktop : font);
                 return;
             }
         }

@@ -4,13 +4,10 @@
 #include <QFile>
 
 #ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <vector>
 #else
 #include <QFileInfo>
@@ -34,55 +31,50 @@ bool mayNotBeText(const QString& name) {
     return name.contains(QChar::ReplacementCharacter);
 }
 
-using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
+namespace fs = std::filesystem;
 
-DirHandle openFolder(const QString& folder) {
+// The folder's entries; a folder that cannot be read throws, naming the reason.
+fs::directory_iterator openFolder(const QString& folder) {
     if (folder.contains(QChar::Null)) {
         cannotRead(folder, QStringLiteral("no folder's name holds a NUL"));
     }
-    DirHandle dir(::opendir(QFile::encodeName(folder).constData()), &::closedir);
-    if (!dir) {
-        const int error = errno;
-        if (error == ENOENT && mayNotBeText(folder)) {
+    std::error_code error;
+    fs::directory_iterator entries(fs::path(QFile::encodeName(folder).toStdString()), error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory && mayNotBeText(folder)) {
             cannotRead(folder,
                        QStringLiteral("its name is not valid text in the system's encoding"));
         }
-        cannotRead(folder, QString::fromLocal8Bit(std::strerror(error)));
+        cannotRead(folder, QString::fromLocal8Bit(error.message()));
     }
-    return dir;
+    return entries;
 }
 
 enum class Kind { Folder, File };
 
-bool isKind(const QByteArray& path, Kind kind) {
-    struct stat facts {};
-    if (::stat(path.constData(), &facts) != 0) {
-        return false;
-    }
-    return kind == Kind::Folder ? S_ISDIR(facts.st_mode) : S_ISREG(facts.st_mode);
-}
-
 // The entries of one kind as their names stand in the folder, byte for byte: a name that is
-// not valid text is listed too, where a listing by decoded names would drop it.
+// not valid text is listed too, where a listing by decoded names would drop it. The kind comes
+// with the entry where the file system gives it; a link's is looked up.
 FolderFiles entriesOf(const QString& folder, Kind kind) {
-    const DirHandle dir = openFolder(folder);
-    const QByteArray prefix = QFile::encodeName(folder) + '/';
-    const unsigned char wanted = kind == Kind::Folder ? DT_DIR : DT_REG;
     struct Entry {
         QString key;  // case folded, for the order
         QString name;
         bool text;
     };
     std::vector<Entry> entries;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArrayView bytes(entry->d_name);
-        if (bytes.startsWith('.')) {
-            continue;  // hidden, or the folder itself and its parent
+    std::error_code error;
+    for (auto entry = openFolder(folder); entry != fs::directory_iterator();
+         entry.increment(error)) {
+        if (error) {
+            cannotRead(folder, QString::fromLocal8Bit(error.message()));
         }
-        const bool wantedKind =
-            entry->d_type == wanted || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                                        isKind(prefix + bytes.toByteArray(), kind));
-        if (wantedKind) {
+        const std::string_view path = entry->path().native();
+        const QByteArrayView bytes(path.substr(path.rfind('/') + 1));
+        if (bytes.startsWith('.')) {
+            continue;  // hidden
+        }
+        std::error_code unknown;
+        if (kind == Kind::Folder ? entry->is_directory(unknown) : entry->is_regular_file(unknown)) {
             QString name = QFile::decodeName(bytes.toByteArray());
             entries.push_back({name.toCaseFolded(), std::move(name), bytes.isValidUtf8()});
         }

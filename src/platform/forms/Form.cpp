@@ -1,9 +1,11 @@
 #include "platform/forms/Form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
 #include <utility>
 
@@ -136,6 +138,11 @@ void Form::setWindowStateNormal() {
 }
 
 void Form::setWindowStateMinimised() {
+    // Wayland has no minimised start: the compositor's first word on the window (which Qt
+    // reads as a normal state) comes first, then it is asked to minimise the window.
+    if (!isVisible() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        m_minimiseOnceShown = true;
+    }
     setWindowState(windowState() | Qt::WindowMinimized);
 }
 
@@ -151,7 +158,15 @@ void Form::centreOnScreen() {
 
 void Form::setVisible(bool visible) {
     QWidget::setVisible(visible);
-    if (!visible || m_captionsFitted) {
+    if (visible) {
+        fitCaptionsOnce();
+    }
+}
+
+void Form::fitCaptionsOnce() {
+    // Qt gives up the minimised state of a window it moves or resizes, so a window shown
+    // minimised takes its size and place once it is restored.
+    if (m_captionsFitted || isWindowMinimised()) {
         return;
     }
     m_captionsFitted = true;
@@ -173,10 +188,24 @@ void Form::moveEvent(QMoveEvent* event) {
     centreAgainIfFramed();
 }
 
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isVisible() && !isWindowMinimised()) {
+        if (std::exchange(m_minimiseOnceShown, false)) {
+            QTimer::singleShot(0, this, [this] { setWindowStateMinimised(); });
+            return;
+        }
+        fitCaptionsOnce();
+        centreAgainIfFramed();
+    }
+}
+
 void Form::centreAgainIfFramed() {
     // A window manager frames the window only once it is mapped, which changes its outer size
-    // after the load centred it; the first such change puts it in the middle again.
-    if (m_centrePending && isVisible() && frameGeometry().size() != m_centredOuterSize) {
+    // after the load centred it; the first such change puts it in the middle again (for a
+    // window shown minimised, once it is restored).
+    if (m_centrePending && isVisible() && !isWindowMinimised() &&
+        frameGeometry().size() != m_centredOuterSize) {
         m_centrePending = false;
         platform::forms::centreOnScreen(*this);
     }
@@ -196,7 +225,8 @@ void Form::keyPressEvent(QKeyEvent* event) {
             return;
         }
         case Qt::Key_Escape:
-            // No window has a cancel button.
+            // What the close box does, by the same road.
+            close();
             event->accept();
             return;
         default:

@@ -107,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -115,6 +116,7 @@ private:
     void runUnload();
     void openRecordsets();
     void centreAgainIfFramed();
+    void fitCaptionsOnce();
     void runHandlerNow(const QString& what, const std::function<void()>& steps,
                        const Timer* ticking);
 
@@ -126,6 +128,7 @@ private:
     bool m_unloading = false;
     bool m_centrePending = false;
     bool m_captionsFitted = false;
+    bool m_minimiseOnceShown = false;
     QSize m_centredOuterSize;
 };
 

@@ -52,8 +52,12 @@ Form* FormRegistry::show(const QString& name) {
         return form;
     }
     form->show();
-    form->raise();
-    form->activateWindow();
+    // Raising or activating a window asks the window manager to restore it: one shown
+    // minimised stays so.
+    if (!form->isWindowMinimised()) {
+        form->raise();
+        form->activateWindow();
+    }
     return form;
 }
 

@@ -13,7 +13,8 @@ struct AutostartOutcome {
 };
 
 QString autostartEntryPath(const QString& appId);
-// Writes the entry (on) or removes it (off).
-AutostartOutcome setAutostart(const QString& appId, const QString& programName, bool on);
+// Writes the entry (on), which starts the program at its full path, or removes it (off).
+AutostartOutcome setAutostart(const QString& appId, const QString& programName,
+                              const QString& program, bool on);
 
 }  // namespace platform

@@ -49,7 +49,7 @@ FolderEvents::FolderEvents(QObject* parent) : QObject(parent) {
     m_gather.setSingleShot(true);
     m_gather.setInterval(kGatherMs);
     connect(&m_gather, &QTimer::timeout, this, [this] {
-        if (!m_held && m_notifier != nullptr) {
+        if (m_notifier != nullptr) {
             m_notifier->setEnabled(true);
         }
     });
@@ -60,11 +60,7 @@ FolderEvents::FolderEvents(QObject* parent) : QObject(parent) {
         return;
     }
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        readEvents();
-        m_notifier->setEnabled(false);
-        m_gather.start();
-    });
+    connect(m_notifier, &QSocketNotifier::activated, this, &FolderEvents::ready);
 #else
     m_unavailable = QStringLiteral("this system gives no watches of folders");
 #endif
@@ -125,17 +121,25 @@ void FolderEvents::remove(int watch) const {
 #endif
 }
 
-void FolderEvents::hold(bool held) {
-    m_held = held;
-    if (m_notifier != nullptr && !m_gather.isActive()) {
-        m_notifier->setEnabled(!held);
+void FolderEvents::ready() {
+    // Nothing more is told until these are read, however long the door keeps them waiting.
+    m_notifier->setEnabled(false);
+    const auto read = [this] {
+        readEvents();
+        m_gather.start();
+    };
+    if (door) {
+        door(this, read);
+    } else {
+        read();
     }
 }
 
 void FolderEvents::readEvents() {
 #ifdef Q_OS_LINUX
     // Room for many events at once, aligned as the kernel writes them.
-    alignas(struct inotify_event) static thread_local std::array<char, 64 * 1024> buffer;
+    alignas(struct inotify_event) static thread_local std::array<char, std::size_t{64} * 1024>
+        buffer;
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
         if (got <= 0) {

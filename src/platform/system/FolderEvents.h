@@ -25,6 +25,10 @@ enum class WatchRefusal {
     Other,     // anything else: no permission, no watches on this system, ...
 };
 
+// Where steps that come from outside the program's own handlers go in: it runs them now, or
+// later, once whatever may not be entered meanwhile is over; never while the context has gone.
+using Door = std::function<void(QObject* context, std::function<void()> steps)>;
+
 struct FolderWatchResult {
     int watch = -1;  // the watch's number; -1 when refused
     WatchRefusal refusal = WatchRefusal::Other;
@@ -53,8 +57,9 @@ public:
     FolderWatchResult add(QByteArrayView folder) const;
     void remove(int watch) const;
 
-    // While held, the events wait in the kernel, in the order they came.
-    void hold(bool held);
+    // Each read of the events goes in through the door, unset: at once. The events wait in the
+    // kernel meanwhile, in the order they came.
+    Door door;
 
     // One call for each event; the name is empty for an event of the folder itself.
     std::function<void(int watch, quint32 what, QByteArrayView name)> onEvent;
@@ -62,6 +67,7 @@ public:
     std::function<void()> onOverflow;
 
 private:
+    void ready();
     void readEvents();
 
     int m_fd = -1;
@@ -69,7 +75,6 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     // A burst is read in one go after a short wait, so that it costs few wake-ups.
     QTimer m_gather;
-    bool m_held = false;
 };
 
 }  // namespace platform

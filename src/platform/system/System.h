@@ -28,6 +28,7 @@ constexpr int kWindowStyleNormalFocus = 1;
 struct DesktopRequests {
     std::function<void()> showCurrentWindow;
     std::function<void()> viewUpdates;
+    std::function<void()> updateNow;
     std::function<void()> moreOptions;
     std::function<void()> exitProgram;
 };
@@ -63,6 +64,9 @@ public:
     // The desktop's notification, in place of the one this program showed before. Its click
     // is the viewUpdates request.
     virtual void notify(const QString& summary, const QString& body) = 0;
+    // A notification of trouble beside the updates' one, which it leaves on the screen: it
+    // replaces only the trouble shown before, and its click does nothing.
+    virtual void notifyProblem(const QString& summary, const QString& body) = 0;
     // Draws the operator's eye to the window: the task bar's urgency.
     virtual void requestAttention(QWidget& window) = 0;
     // The tray icon in its marked form while updates wait to be seen.

@@ -71,7 +71,8 @@ HelpWindow::HelpWindow(platform::forms::FormRegistry& registry, platform::System
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipsRect(840, 240, 4095, 285));
     Text3->setReadOnly(true);
-    Text3->setAccessibleName(Text2->text());
+    // Its caption beside it is a text box too: the two are told apart by what each holds.
+    Text3->setAccessibleName(QStringLiteral("Chosen subject"));
 
     Text1 = new LockedTextBox(Frame2);
     Text1->setObjectName(QStringLiteral("Text1"));

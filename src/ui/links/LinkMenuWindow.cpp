@@ -173,6 +173,20 @@ void LinkMenuWindow::List1_Click() {
 }
 
 void LinkMenuWindow::Command2_Click() {
+    // A link that another program deleted or changed since the list was shown is not edited:
+    // the operator is told so, and the list page stays, as for the other actions.
+    const store::Since since =
+        platform::forms::runOffGuiThread([this] { return m_picked.recheck(Data1); });
+    const QString notDone = QStringLiteral("it was not opened for editing");
+    if (since == store::Since::StoreBusy) {
+        system().messageBox(changedElsewhereText(since, QStringLiteral("link"), notDone),
+                            platform::msgbox::kExclamationOk, windowTitle());
+        return;
+    }
+    if (since != store::Since::AsShown) {
+        showStoredList(since, notDone);
+        return;
+    }
     Command1->setEnabled(false);
     Command2->hide();
     Command6->setEnabled(false);
@@ -182,8 +196,8 @@ void LinkMenuWindow::Command2_Click() {
     Label2->hide();
     Label4->show();
     Text7->show();
-    Text7->setText(
-        platform::forms::runOffGuiThread([this] { return Data1.field(store::field::Desc); }));
+    // The description as stored, which the look above found still as listed.
+    Text7->setText(m_picked.value(store::field::Desc));
     // Typed keys go to the description, not to the list's search.
     Text7->setFocus();
 }

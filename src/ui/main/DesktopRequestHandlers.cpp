@@ -35,21 +35,26 @@ Form* currentWindow(const FormRegistry& windows) {
 
 namespace {
 
-void viewUpdatesNow(FormRegistry& windows) {
+// The window shown returns to the main window as its close box would; the main window, once it
+// is shown, or none.
+MainWindow* backToMain(FormRegistry& windows) {
     Form* current = currentWindow(windows);
     if (current == nullptr) {
-        return;
+        return nullptr;
     }
     if (current->objectName() != windows.mainWindow()) {
         current->runHandler(QStringLiteral("Back to Main"),
                             [&windows, current] { windows.BackToMain(current); });
     }
     auto* main = qobject_cast<MainWindow*>(windows.loaded(windows.mainWindow()));
-    if (main == nullptr || !main->isVisible()) {
-        return;
+    return main != nullptr && main->isVisible() ? main : nullptr;
+}
+
+void viewUpdatesNow(FormRegistry& windows) {
+    if (MainWindow* main = backToMain(windows)) {
+        main->setWindowStateNormal();
+        main->runHandler(QStringLiteral("View Updates"), [main] { main->Command2_Click(); });
     }
-    main->setWindowStateNormal();
-    main->runHandler(QStringLiteral("View Updates"), [main] { main->Command2_Click(); });
 }
 
 }  // namespace
@@ -71,6 +76,16 @@ void viewUpdates(FormRegistry& windows) {
         [&windows] { showCurrentWindow(windows); });
 }
 
+void updateNow(FormRegistry& windows) {
+    // Chosen while a box is open or a pass runs, it runs once that is over, as a second press of
+    // the button would. The main window keeps its state: minimised, the pass runs in Scan mode.
+    dispatch(Entry::Request, &windows, [&windows] {
+        if (MainWindow* main = backToMain(windows)) {
+            main->runHandler(QStringLiteral("Update Now"), [main] { main->Command4_Click(); });
+        }
+    });
+}
+
 void moreOptions(FormRegistry& windows) {
     // Chosen while a box is open or a handler waits, it opens once that is over.
     dispatch(Entry::Request, &windows, [&windows] {
@@ -84,6 +99,7 @@ void moreOptions(FormRegistry& windows) {
 platform::DesktopRequests desktopRequests(FormRegistry& windows) {
     return {.showCurrentWindow = [&windows] { showCurrentWindow(windows); },
             .viewUpdates = [&windows] { viewUpdates(windows); },
+            .updateNow = [&windows] { updateNow(windows); },
             .moreOptions = [&windows] { moreOptions(windows); },
             .exitProgram =
                 [&windows] { dispatch(Entry::Exit, &windows, [&windows] { windows.End(); }); }};

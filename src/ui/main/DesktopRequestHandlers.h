@@ -23,6 +23,10 @@ void showCurrentWindow(const platform::forms::FormRegistry& windows);
 // handler (an open box, a pass) the current window is only shown.
 void viewUpdates(platform::forms::FormRegistry& windows);
 
+// What "Update Now" does, from whichever window is shown: that window returns to the main
+// window as its close box would, and the main window's "Update Now" runs.
+void updateNow(platform::forms::FormRegistry& windows);
+
 // Opens "More options" from whichever window is shown, which comes back when it goes; asked for
 // while a box is open or a handler waits, once that is over.
 void moreOptions(platform::forms::FormRegistry& windows);

@@ -1,9 +1,11 @@
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/Error.h"
@@ -14,6 +16,7 @@
 #include "platform/forms/HandlerScope.h"
 #include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
+#include "store/MoreOptions.h"
 #include "store/NumericValue.h"
 #include "store/Schema.h"
 #include "ui/Controls.h"
@@ -22,6 +25,10 @@
 #include "ui/StoreOffGuiThread.h"
 #include "ui/WindowNames.h"
 #include "ui/main/DesktopRequestHandlers.h"
+#include "ui/main/UnseenUpdates.h"
+#include "ui/viewers/KeptTextView.h"
+#include "watch/WatchBetweenPasses.h"
+#include "watch/WatchStatus.h"
 
 namespace ui {
 
@@ -74,6 +81,13 @@ QString updatesNotice(const watch::UpdatesAlert& alert) {
                                  : QStringLiteral("%1 updates logged:").arg(count)};
     for (const watch::UpdatesAlert::Update& update : alert.first) {
         QString line = update.description.simplified();
+        // What it added, where updates keep their text.
+        if (update.kept) {
+            const QString added = KeptTextView::firstLineOf(*update.kept);
+            if (!added.isEmpty()) {
+                line += QStringLiteral(": ") + added;
+            }
+        }
         if (line.size() > kLongest) {
             line = line.left(kLongest - 1) + QChar(0x2026);
         }
@@ -82,6 +96,20 @@ QString updatesNotice(const watch::UpdatesAlert& alert) {
     const auto named = static_cast<qsizetype>(alert.first.size());
     if (count > named) {
         lines << QStringLiteral("and %1 more").arg(count - named);
+    }
+    return lines.join(u'\n');
+}
+
+// The notification of links gone missing: each by its description and path, and the rest
+// counted.
+QString missingNotice(const QList<watch::LinkHealth::Link>& named, qsizetype more) {
+    QStringList lines;
+    for (const watch::LinkHealth::Link& link : named) {
+        lines << QStringLiteral("%1 (%2)").arg(link.description.simplified(), link.path);
+    }
+    if (more > 0) {
+        lines << (named.isEmpty() ? QStringLiteral("%1 links").arg(more)
+                                  : QStringLiteral("and %1 more").arg(more));
     }
     return lines.join(u'\n');
 }
@@ -95,9 +123,12 @@ constexpr int kBlinkMs = 250;
 }  // namespace
 
 MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-                       platform::System& system)
+                       platform::System& system, UnseenUpdates& unseen,
+                       watch::WatchStatus& watchStatus)
     : Form(registry, windows::main, system),
       m_system(system),
+      m_unseen(unseen),
+      m_watchStatus(watchStatus),
       Timer1(addTimer(QStringLiteral("Timer1"))),
       Timer2(addTimer(QStringLiteral("Timer2"))),
       Timer3(addTimer(QStringLiteral("Timer3"))),
@@ -119,6 +150,9 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
             }
         });
     }
+
+    // The watch runs while the window is loaded, from the options the store holds once it is.
+    addRecordsetHook({[this] { readWatchOptions(); }, [this] { stopWatch(); }});
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -182,6 +216,8 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
     onTick(Timer4, [this] { Timer4_Timer(); });
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::Form_Load() {
     centreOnScreen();
     Timer1.setInterval(kBannerMs);
@@ -202,6 +238,82 @@ void MainWindow::reportStoreFailure(const QString& what, const QString& reason) 
 
 void MainWindow::CheckForUpdates() {
     watch::CheckForUpdates(m_records, check, m_system, *this);
+    // The watch follows the links as the pass left them, as another program may have added or
+    // deleted some.
+    if (m_watch) {
+        m_watch->plan();
+    }
+}
+
+void MainWindow::readWatchOptions() {
+    m_watchOptions = connect(&m_watchStatus, &watch::WatchStatus::watchOptionsSaved, this,
+                             &MainWindow::watchOptionsSaved);
+    std::optional<store::MoreOptionValues> values;
+    try {
+        const auto read = [this] { return store::readMoreOptions(Data3.database()); };
+        // Back from another window, the windows repaint while another program holds the store.
+        values =
+            platform::forms::handlerRunning() ? platform::forms::runOffGuiThread(read) : read();
+    } catch (const platform::Error& error) {
+        qWarning().noquote() << QStringLiteral(
+                                    "The options of the program's own could not be read (%1), so "
+                                    "no change is noticed between passes until the main window "
+                                    "loads again.")
+                                    .arg(error.message());
+        return;
+    }
+    if (values->isOn(store::option::watch)) {
+        startWatch(std::chrono::seconds(values->value(store::option::pollSeconds)));
+    } else {
+        m_watchStatus.watchStopped(false);
+    }
+}
+
+void MainWindow::startWatch(std::chrono::seconds pollInterval) {
+    m_watch = std::make_unique<watch::WatchBetweenPasses>(
+        m_records, check, m_system, *this, m_watchStatus,
+        [this](QObject* context, std::function<void()> steps) {
+            enterFromWatch(context, std::move(steps));
+        },
+        [this] { CheckForUpdates(); });
+    m_watch->setPollInterval(pollInterval);
+    connect(m_watch.get(), &watch::WatchBetweenPasses::wentMissing, this, &MainWindow::tellMissing);
+}
+
+void MainWindow::stopWatch() {
+    disconnect(m_watchOptions);
+    m_watch.reset();
+}
+
+void MainWindow::enterFromWatch(QObject* context, std::function<void()> steps) {
+    platform::forms::dispatch(platform::forms::Entry::Request, context,
+                              [this, steps = std::move(steps)] {
+                                  runHandler(QStringLiteral("Noticing a change"), steps);
+                              });
+}
+
+void MainWindow::watchOptionsSaved(bool watchOn, std::chrono::seconds pollInterval) {
+    // Once the window of options has saved and gone.
+    QTimer::singleShot(0, this, [this, watchOn, pollInterval] {
+        enterFromWatch(this, [this, watchOn, pollInterval] {
+            if (!watchOn) {
+                m_watch.reset();
+                m_watchStatus.watchStopped(false);
+            } else if (m_watch) {
+                m_watch->setPollInterval(pollInterval);
+            } else {
+                startWatch(pollInterval);
+                m_watch->plan();
+            }
+        });
+    });
+}
+
+void MainWindow::tellMissing(const QList<watch::LinkHealth::Link>& named, qsizetype more) {
+    const qsizetype count = named.size() + more;
+    m_system.notifyProblem(count == 1 ? QStringLiteral("A linked file is missing")
+                                      : QStringLiteral("%1 linked files are missing").arg(count),
+                           missingNotice(named, more));
 }
 
 void MainWindow::ExitProgram() {
@@ -223,7 +335,8 @@ void MainWindow::storeIsDamaged(const QString& reason) {
 }
 
 void MainWindow::updatesAlerted(const watch::UpdatesAlert& alert) {
-    m_system.notify(QStringLiteral("New Updates"), updatesNotice(alert));
+    // The body counts every update not yet seen, not those of this pass alone.
+    m_system.notify(QStringLiteral("New Updates"), updatesNotice(m_unseen.add(alert)));
     if (QApplication::activeWindow() == nullptr) {
         if (platform::forms::Form* current = currentWindow(registry())) {
             m_system.requestAttention(*current);
@@ -268,6 +381,7 @@ void MainWindow::Command2_Click() {
         return;
     }
     Command2->setAccessibleDescription(QString());
+    m_unseen.seen();
     openWindow(windows::updates, false);
 }
 
@@ -322,6 +436,10 @@ void MainWindow::Timer4_Timer() {
                 return store::numericValue(Data6.field(store::field::ny));
             })) {
             UpdatesWaiting = *flag == 2;
+            // Seen here or by another program that set the flag back.
+            if (!UpdatesWaiting) {
+                m_unseen.seen();
+            }
         }
     } catch (const platform::Error&) {
         // Without the flag there is nothing to blink; the store's trouble shows elsewhere.

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "platform/db/Recordset.h"
 #include "platform/forms/Form.h"
 #include "watch/CheckForUpdates.h"
 #include "watch/CheckSchedule.h"
+#include "watch/LinkHealth.h"
 
 class QFrame;
 class QLabel;
@@ -13,15 +19,26 @@ namespace platform {
 class System;
 }
 
+namespace watch {
+class WatchBetweenPasses;
+class WatchStatus;
+}  // namespace watch
+
 namespace ui {
 
+class UnseenUpdates;
+
 // The main window: the hub of the program. It runs the watch from its timers, animates its
-// status strip, its caption and its "View Updates" button, and opens the other windows.
+// status strip, its caption and its "View Updates" button, and opens the other windows. With the
+// option "Notice changes at once" on, it watches the linked files' folders while it is loaded,
+// and runs a pass over the links that changed between the passes of its schedule.
 class MainWindow : public platform::forms::Form, public watch::MainWindowControl {
     Q_OBJECT
 public:
+    // unseen: the updates not yet seen, which outlive this window's load.
     MainWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-               platform::System& system);
+               platform::System& system, UnseenUpdates& unseen, watch::WatchStatus& watchStatus);
+    ~MainWindow() override;
 
     void CheckForUpdates();
     void ExitProgram();
@@ -58,7 +75,20 @@ private:
     void openWindow(const QString& name, bool unloadFirst);
     void reportStoreFailure(const QString& what, const QString& reason);
 
+    // The watch between passes, from the options as the store holds them at the load.
+    void readWatchOptions();
+    void startWatch(std::chrono::seconds pollInterval);
+    void stopWatch();
+    void watchOptionsSaved(bool watchOn, std::chrono::seconds pollInterval);
+    // What the watch starts comes in as a request from outside, inside a handler of this window.
+    void enterFromWatch(QObject* context, std::function<void()> steps);
+    void tellMissing(const QList<watch::LinkHealth::Link>& named, qsizetype more);
+
     platform::System& m_system;
+    UnseenUpdates& m_unseen;
+    watch::WatchStatus& m_watchStatus;
+    std::unique_ptr<watch::WatchBetweenPasses> m_watch;
+    QMetaObject::Connection m_watchOptions;
 
     QFrame* Frame1;
     QLabel* Image1;

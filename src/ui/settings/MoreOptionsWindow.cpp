@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "platform/Error.h"
@@ -17,6 +19,7 @@
 #include "ui/Controls.h"
 #include "ui/Pictures.h"
 #include "ui/WindowNames.h"
+#include "watch/WatchStatus.h"
 
 namespace ui {
 
@@ -43,8 +46,9 @@ QString controlName(const store::MoreOption& option) {
 }  // namespace
 
 MoreOptionsWindow::MoreOptionsWindow(platform::forms::FormRegistry& registry,
-                                     platform::db::Database& db, platform::System& system)
-    : Form(registry, windows::moreOptions, system), m_db(db) {
+                                     platform::db::Database& db, platform::System& system,
+                                     watch::WatchStatus& watchStatus)
+    : WindowOver(registry, windows::moreOptions, system), m_db(db), m_watchStatus(watchStatus) {
     // The groups in the order their first option comes in.
     QStringList groups;
     for (const store::MoreOption& option : store::moreOptions()) {
@@ -87,7 +91,12 @@ int MoreOptionsWindow::addGroup(const QString& heading, qsizetype place, int top
             options.push_back(&option);
         }
     }
-    const int height = kMargin + static_cast<int>(options.size()) * kRowHeight;
+    // The watch's group leads to how the links are watched now, below its options.
+    const bool watchGroup = std::any_of(
+        options.begin(), options.end(),
+        [](const store::MoreOption* option) { return option->name == store::option::watch; });
+    const int rows = static_cast<int>(options.size()) + (watchGroup ? 1 : 0);
+    const int height = kMargin + rows * kRowHeight;
     QFrame* frame = addFrame(this, QStringLiteral("group_") + number,
                              twipsRect(kMargin, top, kInnerWidth, height));
     // The frame bears no caption; the heading above it names the group for a screen reader.
@@ -96,6 +105,16 @@ int MoreOptionsWindow::addGroup(const QString& heading, qsizetype place, int top
     for (const store::MoreOption* option : options) {
         addOption(frame, *option, row);
         row += kRowHeight;
+    }
+    if (watchGroup) {
+        QPushButton* health =
+            addButton(frame, QStringLiteral("link_health"), QStringLiteral("Link health…"),
+                      twipsRect(kInnerWidth - kMargin - kNumberWidth, row - 30, kNumberWidth,
+                                kButtonHeight - 30));
+        health->setToolTip(
+            QStringLiteral("How the links are watched now: at once, polled, "
+                           "missing, unreadable or not a file."));
+        onClick(health, [this] { LinkHealth_Click(); });
     }
     return top + height + kMargin;
 }
@@ -171,7 +190,26 @@ void MoreOptionsWindow::Save_Click() {
             platform::msgbox::kExclamationOk, kTitle);
         return;
     }
+    tellTheWatch(values);
     registry().unload(this);
+}
+
+void MoreOptionsWindow::tellTheWatch(
+    const std::vector<std::pair<const store::MoreOption*, qint64>>& saved) {
+    bool watchOn = false;
+    qint64 pollSeconds = 0;
+    for (const auto& [option, value] : saved) {
+        if (option->name == store::option::watch) {
+            watchOn = value != 0;
+        } else if (option->name == store::option::pollSeconds) {
+            pollSeconds = value;
+        }
+    }
+    m_watchStatus.optionsSaved(watchOn, std::chrono::seconds(pollSeconds));
+}
+
+void MoreOptionsWindow::LinkHealth_Click() {
+    showOver(registry(), windows::linkHealth, *this);
 }
 
 void MoreOptionsWindow::Back_Click() {
@@ -182,22 +220,8 @@ void MoreOptionsWindow::Form_Load() {
     centreOnScreen();
 }
 
-void MoreOptionsWindow::Form_Unload() {
-    platform::forms::FormRegistry& forms = registry();
-    if (!m_returnTo.isEmpty() && forms.isLoaded(m_returnTo)) {
-        forms.show(m_returnTo);
-    } else {
-        forms.BackToMain(this);
-    }
-}
-
 void showMoreOptions(platform::forms::FormRegistry& windows, platform::forms::Form& from) {
-    auto* more = qobject_cast<MoreOptionsWindow*>(windows.load(windows::moreOptions));
-    if (more != nullptr && more != &from) {
-        more->returnTo(from.objectName());
-        from.hide();
-    }
-    windows.show(windows::moreOptions);
+    showOver(windows, windows::moreOptions, from);
 }
 
 }  // namespace ui

@@ -3,8 +3,8 @@
 #include <QString>
 #include <vector>
 
-#include "platform/forms/Form.h"
 #include "store/MoreOptions.h"
+#include "ui/settings/WindowOver.h"
 
 class QCheckBox;
 class QFrame;
@@ -16,27 +16,28 @@ namespace platform::db {
 class Database;
 }
 
+namespace watch {
+class WatchStatus;
+}
+
 namespace ui {
 
 // The options of the program's own, beyond the settings window's three: every option of the
 // registry, under its group's heading, read afresh from the store each time the window opens.
 // "Save" writes them all and returns, "Back" and the close box return without writing, to the
-// window it was opened from.
-class MoreOptionsWindow : public platform::forms::Form {
+// window it was opened from. The group of the watch between passes leads to the link health.
+class MoreOptionsWindow : public WindowOver {
     Q_OBJECT
 public:
     MoreOptionsWindow(platform::forms::FormRegistry& registry, platform::db::Database& db,
-                      platform::System& system);
-
-    // The window shown again when this one goes; the main window when that one is not loaded.
-    void returnTo(const QString& window) { m_returnTo = window; }
+                      platform::System& system, watch::WatchStatus& watchStatus);
 
     void Save_Click();
     void Back_Click();
+    void LinkHealth_Click();
 
 protected:
     void Form_Load() override;
-    void Form_Unload() override;
 
 private:
     struct Control {
@@ -52,11 +53,13 @@ private:
     void readOptions();
     void showValues(const store::MoreOptionValues& values);
 
+    void tellTheWatch(const std::vector<std::pair<const store::MoreOption*, qint64>>& saved);
+
     platform::db::Database& m_db;
+    watch::WatchStatus& m_watchStatus;
     std::vector<Control> m_controls;
     QPushButton* m_save;
     QPushButton* m_back;
-    QString m_returnTo;
 };
 
 // Opens the "More options" window from the window given, which hides until it returns.

@@ -4,11 +4,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/Error.h"
 #include "platform/forms/Colours.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/OffGuiThread.h"
 #include "platform/system/System.h"
+#include "store/KeptText.h"
+#include "store/MoreOptions.h"
 #include "store/Schema.h"
 #include "ui/ChangedElsewhere.h"
 #include "ui/Controls.h"
@@ -27,11 +31,11 @@ const QString kTime = QStringLiteral("Time");
 // The stored stamp is an 8-character date, a blank and an 8-character time.
 constexpr qsizetype kStampPart = 8;
 
-// A stamp label keeps its heading as its accessible name, so that a screen reader says which
-// value it reads; the value it shows is its description.
-void showOnStamp(QLabel& label, const QString& text) {
+// A screen reader hears what a stamp label shows, as from any label, and then, while it shows
+// a value, the heading that says which one.
+void showOnStamp(QLabel& label, const QString& text, const QString& heading) {
     label.setText(text);
-    label.setAccessibleDescription(text == label.accessibleName() ? QString() : text);
+    label.setAccessibleDescription(text == heading ? QString() : heading);
 }
 
 }  // namespace
@@ -49,7 +53,8 @@ UpdatesWindow::UpdatesWindow(platform::forms::FormRegistry& registry, platform::
                     .noun = QStringLiteral("update"),
                     .listHeightTwips = 1815,
                     .pathBoxName = QStringLiteral("Text1"),
-                    .pathTopTwips = 2160}) {
+                    .pathTopTwips = 2160}),
+      m_kept(*this, QRect(120, 2580, 6255, 495), QRect(120, 3120, 6255, 2040)) {
     Label2 = addStampLabel(QStringLiteral("Label2"), kDate, 240);
     Label3 = addStampLabel(QStringLiteral("Label3"), kTime, 600);
     Command1 = addButton(Frame1, QStringLiteral("Command1"), QStringLiteral("View It"),
@@ -76,9 +81,34 @@ QLabel* UpdatesWindow::addStampLabel(const QString& name, const QString& caption
     label->setGeometry(platform::forms::twipsRect(5280, top, 975, 255));
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(caption);
     platform::forms::fixBackground(*label, QPalette::Window, Qt::white);
     return label;
+}
+
+void UpdatesWindow::Form_Load() {
+    // Read afresh at each opening; a store that cannot be read shows the window as designed.
+    try {
+        m_keepingText = platform::forms::runOffGuiThread([this] {
+            return store::readMoreOptions(Data1.database()).isOn(store::option::keepChanges);
+        });
+    } catch (const platform::Error&) {
+        m_keepingText = false;
+    }
+    if (m_keepingText) {
+        setFixedSize(platform::forms::twipsSize(6495, 5280));
+        m_kept.setVisible(true);
+    }
+    ViewerWindow::Form_Load();
+}
+
+void UpdatesWindow::showKeptText() {
+    const qint64 id = Data1.rowId();
+    try {
+        m_kept.show(platform::forms::runOffGuiThread(
+            [this, id] { return store::keptTextOf(Data1.database(), id); }));
+    } catch (const platform::Error& error) {
+        m_kept.showFailure(error.message());
+    }
 }
 
 void UpdatesWindow::List1_Click() {
@@ -90,15 +120,19 @@ void UpdatesWindow::List1_Click() {
         return;
     }
     const QString stamp = m_shown.value(store::field::tid);
-    showOnStamp(*Label2, stamp.left(kStampPart));
-    showOnStamp(*Label3, stamp.right(kStampPart));
+    showOnStamp(*Label2, stamp.left(kStampPart), kDate);
+    showOnStamp(*Label3, stamp.right(kStampPart), kTime);
+    if (m_keepingText) {
+        showKeptText();
+    }
 }
 
 void UpdatesWindow::clearChoice() {
-    showOnStamp(*Label2, kDate);
-    showOnStamp(*Label3, kTime);
+    showOnStamp(*Label2, kDate, kDate);
+    showOnStamp(*Label3, kTime, kTime);
     Command1->setEnabled(false);
     Command2->setEnabled(false);
+    m_kept.clear();
 }
 
 void UpdatesWindow::Command1_Click() {
@@ -118,7 +152,13 @@ void UpdatesWindow::Command2_Click() {
     // The record set keeps the rows of the last reload, so this is the update clicked, even
     // when a pass has logged others since.
     if (!changeShownRecord(
-            *this, Data1, m_shown, texts, [this] { Data1.Delete(); },
+            *this, Data1, m_shown, texts,
+            [this] {
+                // Its text goes with it, in the same transaction.
+                const qint64 id = Data1.rowId();
+                Data1.Delete();
+                store::removeKeptText(Data1.database(), id);
+            },
             [this](store::Since since, const QString& notDone) {
                 showStoredList(since, notDone);
             })) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/viewers/KeptTextView.h"
 #include "ui/viewers/ViewerWindow.h"
 
 namespace ui {
@@ -18,10 +19,12 @@ public:
     void Command3_Click();  // "Back to Main"
 
 protected:
+    void Form_Load() override;
     void clearChoice() override;
 
 private:
     QLabel* addStampLabel(const QString& name, const QString& caption, int top);
+    void showKeptText();
 
     QLineEdit* const Text1 = m_pathBox;
     QLabel* Label2;  // date
@@ -29,6 +32,9 @@ private:
     QPushButton* Command1;
     QPushButton* Command2;
     QPushButton* Command3;
+    // Below the designed controls, with the room for it, while updates keep their text.
+    KeptTextView m_kept;
+    bool m_keepingText = false;
 };
 
 }  // namespace ui
