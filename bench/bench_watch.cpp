@@ -417,6 +417,8 @@ int main(int argc, char* argv[]) {
     bench::Samples memoryOn;
     bench::Samples memoryOff;
     bench::Samples kernel;
+    bench::Samples startOn;
+    bench::Samples startOff;
     bench::Samples idleOn;
     bench::Samples idleOff;
     bench::Samples busyOn;
@@ -433,6 +435,7 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             (on ? memoryOn : memoryOff).values.push_back(program.residentMiB());
+            (on ? startOn : startOff).values.push_back(program.processorMs());
             if (on) {
                 kernel.values.push_back(std::max(0.0, kernelWatchesMiB() - kernelBefore));
             }
@@ -475,6 +478,12 @@ int main(int argc, char* argv[]) {
     bench::printNote(QStringLiteral("watch: the baseline's parts, MiB"),
                      QStringLiteral("option off %1, the kernel's watches %2")
                          .arg(bench::withSpread(memoryOff), bench::withSpread(kernel, 2)),
+                     QStringLiteral("-"), true);
+    // The start, the first pass and, with the watch, its plan: the watches and a look at every
+    // file, which no pass had looked at under the watch yet.
+    bench::printNote(QStringLiteral("watch: start to rest, processor ms"),
+                     QStringLiteral("%1 (option off %2)")
+                         .arg(bench::withSpread(startOn, 0), bench::withSpread(startOff, 0)),
                      QStringLiteral("-"), true);
     bench::printNote(QStringLiteral("watch: at rest, 100,000 links, % of a core"),
                      QStringLiteral("%1 (option off %2)")

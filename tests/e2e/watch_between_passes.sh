@@ -115,6 +115,8 @@ wait_until 8 notified $((before + 1)) || { echo "the missing file was not notifi
 grep -qxF "A linked file is missing: Gone ($logs/gone.log)" "$work/program.log"
 record() { awk -v n="$1" 'BEGIN { RS = "--\n" } NR == n { printf "%s", $0 }' "$work/notified"; }
 [ "$(record "$((before + 1))" | tail -n 2)" = "$(printf 'A linked file is missing\nGone (%s)' "$logs/gone.log")" ]
+# It took the place of the missing link told before, and left the updates' one on the screen.
+[ "$(dunstctl count displayed)" = 2 ] || { echo "notifications shown: $(dunstctl count displayed)" >&2; exit 1; }
 click "$main" 2527 907  # "Update Now"
 stays "SELECT count(*) FROM updates" 2 "$rows"
 [ "$(grep -c 'A linked file is missing: Gone' "$work/program.log")" = 1 ]
