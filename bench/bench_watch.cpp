@@ -49,6 +49,18 @@ QString folderPath(const QString& root, int folder) {
 constexpr quint32 kEvents =
     IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
+// Runs the event loop until standard input closes, as the benchmark ends its children.
+int runUntilInputCloses(QCoreApplication& app) {
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
+            app.quit();
+        }
+    });
+    return app.exec();
+}
+
 // The bare inotify reader: the same one watch a folder, every event read and dropped. It runs
 // until its standard input closes.
 int runBareReader(const QString& root) {
@@ -66,14 +78,7 @@ int runBareReader(const QString& root) {
         while (::read(fd, buffer, sizeof buffer) > 0) {
         }
     });
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char line[64];
-        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
-            app.quit();
-        }
-    });
-    return app.exec();
+    return runUntilInputCloses(app);
 }
 
 // The bare logger: the same watches; a linked file is looked at a quiet second after its last
@@ -166,14 +171,7 @@ int runBareLogger(const QString& root, const QString& storePath) {
         }
         arm();
     });
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char line[64];
-        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
-            app.quit();
-        }
-    });
-    return app.exec();
+    return runUntilInputCloses(app);
 }
 
 // A process measured from outside: its processor time (every thread) and resident memory.

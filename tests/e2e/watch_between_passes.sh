@@ -44,14 +44,6 @@ notes() {
     count=$(grep -c '^--$' "$work/notified" 2>/dev/null) || true
     echo "${count:-0}"
 }
-wait_until() {  # $1: seconds; the rest: a command that succeeds once it is so
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -le $deadline ] || return 1
-        sleep 0.02
-    done
-}
 notified() { [ "$(notes)" -ge "$1" ]; }
 wait_until 15 notified 1 || { echo "no notification of the missing link: $(cat "$work/program.log")" >&2; exit 1; }
 grep -qxF "A linked file is missing: Later ($logs/later.log)" "$work/program.log"
