@@ -119,7 +119,7 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
             const auto id = static_cast<int64_t>(block->ids[link]);
             const bool lengthChanged =
                 static_cast<double>(look->length) != block->storedValues[link];
-            if (!lengthChanged && !keeper.isSameLengthRewrite(id, *look)) {
+            if (!lengthChanged && !keeper.isSameLengthRewrite(id, block->path(i), *look)) {
                 keeper.notLogged(id, block->path(i), *look);
                 continue;
             }
@@ -223,7 +223,7 @@ Outcome logAndRefresh(MainRecordsets& records, CheckState& state, platform::Syst
         measure(records, only, system, blocks);
         // With no link there is nothing to watch, and the pass changes nothing.
         if (!blocks.empty()) {
-            ChangeKeeper keeper(db, !only);
+            ChangeKeeper keeper(db, !only, state.keptUpkeep);
             logChanges(records, blocks, state, system, keeper);
             if (state.UpdatesFound == 2) {
                 raiseFlag(records.Data6);
