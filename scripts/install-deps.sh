@@ -10,7 +10,7 @@ packages=(
   libcanberra-dev sound-theme-freedesktop
   libglib2.0-dev
   fonts-dejavu-core
-  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev util-linux logrotate
+  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev libxcb-xtest0-dev util-linux logrotate
   desktop-file-utils appstream lintian help2man man-db libglib2.0-bin
   adwaita-qt6
   at-spi2-core python3-pyatspi python3-gi dbus-daemon

@@ -95,32 +95,46 @@ void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& re
     Database& db = records.database();
     const TableVersion& table = db.changes().tableVersion(records.table());
     const TableMoment since = std::exchange(listed.moment, {});
-    if (!db.changes().changedHereOnly(table, since, 1)) {
+    // The looks at the store may wait for another program's hold, as the walk may.
+    bool inPlace = false;
+    QByteArray desc;
+    QByteArray path;
+    TableMoment now;
+    run(runStep, [&] {
+        inPlace = db.changes().changedHereOnly(table, since, 1);
+        if (!inPlace) {
+            return;
+        }
+        // The list showed the table as it stood, and only this change came since: the other
+        // entries still stand for their records, at their places. An empty table leaves the
+        // list as it was, as the reload's first step does.
+        records.MoveLast();
+        if (change == Changed::Edited) {
+            records.setAbsolutePosition(position);
+            const auto read = [&records](const QString& field) {
+                const std::optional<QByteArrayView> bytes = records.fieldBytes(field);
+                return bytes ? bytes->toByteArray() : records.field(field).toUtf8();
+            };
+            desc = read(descField);
+            path = read(pathField);
+            records.MoveLast();
+        }
+        now = db.changes().momentOf(table);
+    });
+    if (!inPlace) {
         ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, runStep, &listed);
         return;
     }
-    // The list showed the table as it stood, and only this change came since: the other
-    // entries still stand for their records, at their places.
     if (change == Changed::Deleted) {
-        // An empty table leaves the list as it was, as the reload's first step does.
-        records.MoveLast();
         LinkDesc.moveDownOver(position + 1);
         LinkPath.moveDownOver(position + 1);
         List1.removeItem(position);
     } else {
-        records.setAbsolutePosition(position);
-        const auto read = [&records](const QString& field) {
-            const std::optional<QByteArrayView> bytes = records.fieldBytes(field);
-            return bytes ? bytes->toByteArray() : records.field(field).toUtf8();
-        };
-        const QByteArray desc = read(descField);
-        const QByteArray path = read(pathField);
-        records.MoveLast();
         LinkDesc.replace(position + 1, desc);
         LinkPath.replace(position + 1, path);
         List1.replaceItem(position, desc);
     }
-    listed.moment = db.changes().momentOf(table);
+    listed.moment = now;
 }
 
 }  // namespace store
