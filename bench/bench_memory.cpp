@@ -260,16 +260,20 @@ int main(int argc, char* argv[]) {
     bench::printRow(
         QStringLiteral("memory added after %1 reloads of %2 updates").arg(kReloads).arg(count),
         reload.last, bareReload.last, QStringLiteral("MiB"), 1.5);
+    // A full reload builds the whole list anew each time; its growth is held to the bare
+    // program's, which does the same.
     const double growth = reload.last.median() / reload.first.median();
+    const double bareGrowth = bareReload.last.median() / bareReload.first.median();
     bench::printNote(
         QStringLiteral("memory added after reload 1 and %1, %2 updates").arg(kReloads).arg(count),
-        QStringLiteral("%1 -> %2 MiB (%3x); bare %4 -> %5 MiB")
+        QStringLiteral("%1 -> %2 MiB (%3x); bare %4 -> %5 MiB (%6x)")
             .arg(reload.first.median(), 0, 'f', 1)
             .arg(reload.last.median(), 0, 'f', 1)
             .arg(growth, 0, 'f', 2)
             .arg(bareReload.first.median(), 0, 'f', 1)
-            .arg(bareReload.last.median(), 0, 'f', 1),
-        QStringLiteral("<= 1.1x"), growth <= 1.1);
+            .arg(bareReload.last.median(), 0, 'f', 1)
+            .arg(bareGrowth, 0, 'f', 2),
+        QStringLiteral("<= bare's growth"), growth <= bareGrowth);
     if (bench::roomForFiles(dir.path(), links)) {
         const QString passStore = bench::makeLinkedStore(dir.path(), links, QStringLiteral("0"));
         const auto allChanged = [&] {

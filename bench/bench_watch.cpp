@@ -49,6 +49,18 @@ QString folderPath(const QString& root, int folder) {
 constexpr quint32 kEvents =
     IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
+// Runs the event loop until standard input closes, as the benchmark ends its children.
+int runUntilInputCloses(QCoreApplication& app) {
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
+            app.quit();
+        }
+    });
+    return app.exec();
+}
+
 // The bare inotify reader: the same one watch a folder, every event read and dropped. It runs
 // until its standard input closes.
 int runBareReader(const QString& root) {
@@ -66,14 +78,7 @@ int runBareReader(const QString& root) {
         while (::read(fd, buffer, sizeof buffer) > 0) {
         }
     });
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char line[64];
-        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
-            app.quit();
-        }
-    });
-    return app.exec();
+    return runUntilInputCloses(app);
 }
 
 // The bare logger: the same watches; a linked file is looked at a quiet second after its last
@@ -166,14 +171,7 @@ int runBareLogger(const QString& root, const QString& storePath) {
         }
         arm();
     });
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char line[64];
-        if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
-            app.quit();
-        }
-    });
-    return app.exec();
+    return runUntilInputCloses(app);
 }
 
 // A process measured from outside: its processor time (every thread) and resident memory.
@@ -417,6 +415,8 @@ int main(int argc, char* argv[]) {
     bench::Samples memoryOn;
     bench::Samples memoryOff;
     bench::Samples kernel;
+    bench::Samples startOn;
+    bench::Samples startOff;
     bench::Samples idleOn;
     bench::Samples idleOff;
     bench::Samples busyOn;
@@ -433,6 +433,7 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             (on ? memoryOn : memoryOff).values.push_back(program.residentMiB());
+            (on ? startOn : startOff).values.push_back(program.processorMs());
             if (on) {
                 kernel.values.push_back(std::max(0.0, kernelWatchesMiB() - kernelBefore));
             }
@@ -475,6 +476,12 @@ int main(int argc, char* argv[]) {
     bench::printNote(QStringLiteral("watch: the baseline's parts, MiB"),
                      QStringLiteral("option off %1, the kernel's watches %2")
                          .arg(bench::withSpread(memoryOff), bench::withSpread(kernel, 2)),
+                     QStringLiteral("-"), true);
+    // The start, the first pass and, with the watch, its plan: the watches and a look at every
+    // file, which no pass had looked at under the watch yet.
+    bench::printNote(QStringLiteral("watch: start to rest, processor ms"),
+                     QStringLiteral("%1 (option off %2)")
+                         .arg(bench::withSpread(startOn, 0), bench::withSpread(startOff, 0)),
                      QStringLiteral("-"), true);
     bench::printNote(QStringLiteral("watch: at rest, 100,000 links, % of a core"),
                      QStringLiteral("%1 (option off %2)")

@@ -29,14 +29,9 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
     // record set's places are those of the entries shown.
     Database& db = records.database();
     const platform::db::ReadTransaction snapshot(db);
-    records.Requery();
-    records.MoveLast();
-    const qsizetype n = records.RecordCount();
-    // The record set now holds the table's rows in row id order, as of this snapshot: one
-    // query gives their two fields in the same order, without a move per record.
     const QString what = QStringLiteral("Cannot read table %1").arg(records.table());
     const platform::db::Query query =
-        db.prepared(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+        db.prepared(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
                         .arg(Database::quoted(descField), Database::quoted(pathField),
                              Database::quoted(records.table())));
     const auto bytes = [&query](int index) {
@@ -45,12 +40,18 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
         return QByteArrayView(text, value.getBytes());
     };
     Columns columns;
-    columns.desc.reserve(n);
-    columns.path.reserve(n);
-    while (platform::db::sqliteCall(what, [&query] { return query->executeStep(); })) {
-        columns.desc.append(bytes(0));
-        columns.path.append(bytes(1));
-    }
+    // One walk in row id order gives the record set its places and the slots their texts.
+    records.RequeryFrom([&] {
+        std::vector<qint64> keys;
+        while (platform::db::sqliteCall(what, [&query] { return query->executeStep(); })) {
+            keys.push_back(query->getColumn(0).getInt64());
+            columns.desc.append(bytes(1));
+            columns.path.append(bytes(2));
+        }
+        return keys;
+    });
+    // An empty table fails here, with the list and the slots as they were.
+    records.MoveLast();
     columns.moment = db.changes().momentOf(db.changes().tableVersion(records.table()));
     return columns;
 }

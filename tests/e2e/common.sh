@@ -208,6 +208,16 @@ holds() {
 
 microseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -le $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
 # Runs the program, then the Python script given with its arguments, on a virtual screen of size
 # $1 with a session and an accessibility bus of their own. The script's status is the result,
 # and a program that ended before the script did fails it.

@@ -40,14 +40,6 @@ for i in 0 11111 22222 33333 44444 55555 66666 77777 88888 99999; do add_link "n
 
 start_program
 window wait "$main" 15 >/dev/null
-wait_until() {  # $1: seconds; the rest: a command that succeeds once it is so
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -le $deadline ] || return 1
-        sleep 0.05
-    done
-}
 is() { [ "$(eval "$1")" = "$2" ]; }
 expect() {  # $1: what; $2: seconds; $3: the logged descriptions, in order
     wait_until "$2" is logged "$3" || { echo "$1: logged '$(logged)', not '$3'" >&2; exit 1; }
