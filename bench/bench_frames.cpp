@@ -4,7 +4,8 @@
 // every file changed, and one that waits 3 s for a store another program holds; beside them,
 // the same window at rest, alone and while another program holds the store (its write lock,
 // its exclusive lock) or commits a large write; and an operator's action that must wait for a
-// held store, the settings' "Save", with the settings window watched.
+// held store, the settings' "Save", with the settings window watched. The windows show on a
+// desktop of their own: a virtual screen, openbox, the session and accessibility buses.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
+#include "support/Desktop.h"
 #include "ui/WindowNames.h"
 #include "ui/Windows.h"
 
@@ -233,7 +235,7 @@ void measure(int count, int runs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bench::DesktopSession desktop;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList sizes =

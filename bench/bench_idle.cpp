@@ -1,23 +1,31 @@
-// The running program's cost at rest: processor time in each phase (the main window shown,
-// minimised, a window that holds a 1 ms timer, ...), and how often each timer of the process
-// fires.
+// The running program's cost at rest. First from outside, on a desktop of its own (a virtual
+// screen, openbox, the session and accessibility buses): the real program with its main window
+// shown beside a bare Qt window with a 250 ms timer (bench_list_baseline), each a process of its
+// own, left to come to rest, then watched for twice the phase's time: its processor time, read
+// from /proc, and its system calls, counted by strace -c -f. Then in this process, offscreen:
+// processor time in each phase (the main window shown, minimised, a window that holds a 1 ms
+// timer, ...), and how often each timer of the process fires.
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "app/Program.h"
 #include "platform/desktop/DesktopSystem.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 #include "support/BenchSupport.h"
+#include "support/Desktop.h"
 
 namespace {
 
@@ -94,16 +102,81 @@ struct PhaseStart {
     std::function<void()> begin;
 };
 
+// A program's cost at rest, watched from outside: the processor time of all its threads, and
+// its system calls a second, each over the time given.
+struct AtRest {
+    double processorMs = 0;  // over the time watched
+    double callsPerSecond = 0;
+    int width = 0;  // of the window shown
+    int height = 0;
+};
+
+AtRest atRest(bench::DesktopSession& desktop, const std::vector<std::string>& arguments,
+              const std::string& title, int seconds) {
+    const pid_t pid = bench::Command(arguments, bench::environmentWith({})).spawn();
+    const bench::DesktopSession::Window window = desktop.waitForWindow(title, pid);
+    // Past the first pass, which comes about a second after the main window loads.
+    bench::waitUntilIdle(pid, std::chrono::milliseconds(1500));
+    AtRest cost;
+    cost.width = window.width;
+    cost.height = window.height;
+    const std::map<pid_t, double> before = bench::threadProcessorNs(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    cost.processorMs = bench::processorMsBetween(before, bench::threadProcessorNs(pid));
+    QTemporaryDir dir;
+    const QString counts = dir.filePath(QStringLiteral("strace.txt"));
+    const std::string strace = "timeout -s INT " + std::to_string(seconds) + " strace -c -f -p " +
+                               std::to_string(pid) + " -o " + counts.toStdString() + " 2>/dev/null";
+    std::system(strace.c_str());
+    QFile table(counts);
+    if (!table.open(QIODevice::ReadOnly)) {
+        qFatal("strace counted nothing");
+    }
+    // The last line: "100.00  seconds  usecs/call  calls  [errors]  total".
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.back() == "total") {
+            cost.callsPerSecond = fields[3].toDouble() / seconds;
+        }
+    }
+    bench::endProcess(pid);
+    return cost;
+}
+
+void atRestFromOutside(const QString& storePath, int seconds) {
+    bench::DesktopSession desktop;
+    const AtRest ours = atRest(desktop,
+                               {bench::programUnderTest(MORVICK_PROGRAM), "--new-instance",
+                                "--store", storePath.toStdString()},
+                               "Morvick Viewer V3.0", seconds);
+    // The bare window is as large as ours.
+    const AtRest bare =
+        atRest(desktop,
+               {MORVICK_BASELINE, "timer", std::to_string(ours.width), std::to_string(ours.height)},
+               "Bare timer", seconds);
+    bench::printRow(
+        QStringLiteral("idle processor, main window shown, %1 s, from outside").arg(seconds),
+        bench::Samples{{ours.processorMs}}, bench::Samples{{bare.processorMs}},
+        QStringLiteral("ms"), 2.0);
+    bench::printNote(
+        QStringLiteral("system calls at rest, main window shown (strace -c -f, %1 s)").arg(seconds),
+        QStringLiteral("%1 a second; bare window with a 250 ms timer %2")
+            .arg(ours.callsPerSecond, 0, 'f', 1)
+            .arg(bare.callsPerSecond, 0, 'f', 1),
+        QStringLiteral("< 20 a second"), ours.callsPerSecond < 20);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     const int phaseSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
-
     QTemporaryDir dir;
     const QString storePath = bench::makeLinkedStore(dir.path(), 20, QStringLiteral("8"));
     bench::makeStoreWithUpdates(storePath, 20);
+    atRestFromOutside(storePath, 2 * phaseSeconds);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
 
     TimerCount timers;
     QList<Phase> phases;

@@ -1,15 +1,16 @@
-// Peak resident memory, each figure that of a process of its own, taken by turns: a list reload
-// of 100,000 updates against a bare program that reads the same two columns into two string
-// lists and fills a list widget; and at 1,000,000 links a pass that logs a change of each against
-// the bare C pass, what the main window's side holds at rest after its passes against a bare C++
-// program that holds what a pass needs of each link (row id, path and stored length), and the
-// All Link's window's list open against a bare program holding the link rows and showing their
-// descriptions in a list widget. Each is counted as the memory it adds to a minimal Qt Widgets
-// program that shows one window.
+// Memory, each figure that of a process of its own, taken by turns, on a desktop of their own (a
+// virtual screen, openbox, the session and accessibility buses): 20 list reloads of 100,000
+// updates, off the GUI thread as the windows reload, with what is resident after the first and
+// after the last, against a bare program that reads the same two columns into two string lists
+// and sets them as a QStringListModel's rows under a QListView; and at 1,000,000 links the peak
+// of a pass that logs a change of each against the bare C pass, what the main window's side
+// holds at rest after its passes against a bare C++ program that holds what a pass needs of each
+// link (row id, path and stored length), and the All Link's window's list open against a bare
+// program holding the link rows and showing their descriptions in such a list. Each is counted
+// as the memory it adds to a minimal Qt Widgets program that shows one window.
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdint>
@@ -18,18 +19,35 @@
 #include <string>
 #include <vector>
 
+#include "platform/RunOnThreadPool.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ListBox.h"
 #include "store/ReloadList.h"
 #include "store/Store.h"
 #include "support/BarePass.h"
 #include "support/BenchSupport.h"
+#include "support/Desktop.h"
 #include "support/PassFixture.h"
 #include "ui/ListBoxReloadTarget.h"
 
 namespace {
 
-void reload(const QString& storePath) {
+constexpr int kReloads = 20;
+
+// What the process holds after the first reload and after the last, the list shown.
+QString reloadsAgainAndAgain(const std::function<void()>& reload) {
+    QStringList resident;
+    for (int i = 0; i < kReloads; ++i) {
+        reload();
+        QCoreApplication::processEvents();
+        if (i == 0 || i == kReloads - 1) {
+            resident << QString::number(bench::residentMiB(), 'f', 1);
+        }
+    }
+    return resident.join(u' ');
+}
+
+QString reload(const QString& storePath) {
     auto db = store::openStore(storePath);
     platform::db::Recordset Data1(*db, QStringLiteral("updates"));
     Data1.open();
@@ -38,17 +56,22 @@ void reload(const QString& storePath) {
     platform::forms::ListBox List1;
     List1.show();
     ui::ListBoxReloadTarget box(List1);
-    store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc, LinkPath,
-                      box);
-    QCoreApplication::processEvents();
+    // Off the GUI thread, as the windows reload.
+    const store::RunStep offThread = [](const std::function<void()>& step) {
+        platform::runOnThreadPool([](QEventLoop& loop) { loop.exec(); }, step);
+    };
+    return reloadsAgainAndAgain([&] {
+        store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc, LinkPath,
+                          box, offThread);
+    });
 }
 
-void bareReload(const QString& storePath) {
+QString bareReload(const QString& storePath) {
     SQLite::Database db(storePath.toStdString(), SQLite::OPEN_READONLY);
-    QListWidget list;
-    list.show();
-    const bench::BareRows rows = bench::bareReload(db, list);
-    QCoreApplication::processEvents();
+    bench::BareList list;
+    list.view.show();
+    bench::BareRows rows;
+    return reloadsAgainAndAgain([&] { rows = bench::bareReload(db, list.model); });
 }
 
 // The main window's side between passes: the pass has logged every change and run again on a
@@ -119,11 +142,13 @@ int child(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const QString storePath = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-    if (mode == QLatin1String("reload")) {
-        reload(storePath);
-    } else if (mode == QLatin1String("bare-reload")) {
-        bareReload(storePath);
-    } else if (mode == QLatin1String("pass")) {
+    if (mode == QLatin1String("reload") || mode == QLatin1String("bare-reload")) {
+        const QString resident =
+            mode == QLatin1String("reload") ? reload(storePath) : bareReload(storePath);
+        std::printf("%s\n", qPrintable(resident));
+        return 0;
+    }
+    if (mode == QLatin1String("pass")) {
         bench::PassFixture(storePath).pass();
     } else if (mode == QLatin1String("bare-pass")) {
         bench::BarePass(storePath).everyFileChanged();
@@ -140,15 +165,15 @@ int child(int argc, char* argv[]) {
     const std::unique_ptr<AllLinksOpen> allLinksOpen =
         allLinks ? std::make_unique<AllLinksOpen>(*held->db) : nullptr;
     // The bare list shows the descriptions the bare program holds.
-    QListWidget bareList;
+    bench::BareList bareList;
     if (bareAllLinks) {
         QStringList entries;
         entries.reserve(static_cast<qsizetype>(bareHeld.size()));
         for (const Link& link : bareHeld) {
             entries << QString::fromStdString(link.desc);
         }
-        bareList.addItems(entries);
-        bareList.show();
+        bareList.model.setStringList(entries);
+        bareList.view.show();
     }
     QWidget window;
     window.resize(337, 158);
@@ -182,13 +207,45 @@ bench::Turns addedMemory(const QString& mode, const QString& storePath,
     return turns;
 }
 
+// What reloads again and again add to the minimal program: after the first and after the last,
+// run by turns with it.
+struct Reloads {
+    bench::Samples first;
+    bench::Samples last;
+};
+Reloads reloadsAdded(const QString& mode, const QString& storePath, bench::Samples& minimal) {
+    Reloads reloads;
+    const bench::Turns turns = bench::byTurns(
+        3,
+        [&] {
+            const QStringList resident =
+                bench::runSelf({QStringLiteral("--child"), mode, storePath}).split(u' ');
+            reloads.first.values.push_back(resident.value(0).toDouble());
+            return resident.value(1).toDouble();
+        },
+        [&] {
+            return bench::runSelf({QStringLiteral("--child"), QStringLiteral("minimal")})
+                .toDouble();
+        });
+    minimal.values.insert(minimal.values.end(), turns.baseline.values.begin(),
+                          turns.baseline.values.end());
+    reloads.last = turns.ours;
+    for (bench::Samples* samples : {&reloads.first, &reloads.last}) {
+        for (double& value : samples->values) {
+            value -= turns.baseline.median();
+        }
+    }
+    return reloads;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     if (bench::isChild(argc, argv)) {
         return child(argc, argv);
     }
+    // The children show their windows on a desktop of their own.
+    const bench::DesktopSession desktop;
     QCoreApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     // The pass's rows, and the All Link's one beside them, at ten times as many links.
@@ -198,11 +255,25 @@ int main(int argc, char* argv[]) {
     bench::makeStoreWithUpdates(reloadStore, count);
 
     bench::Samples minimal;
-    const bench::Turns reload = addedMemory(QStringLiteral("reload"), reloadStore, {}, minimal);
-    const bench::Turns bareReload =
-        addedMemory(QStringLiteral("bare-reload"), reloadStore, {}, minimal);
-    bench::printRow(QStringLiteral("peak memory added, reload of %1 updates").arg(count),
-                    reload.ours, bareReload.ours, QStringLiteral("MiB"), 1.5);
+    const Reloads reload = reloadsAdded(QStringLiteral("reload"), reloadStore, minimal);
+    const Reloads bareReload = reloadsAdded(QStringLiteral("bare-reload"), reloadStore, minimal);
+    bench::printRow(
+        QStringLiteral("memory added after %1 reloads of %2 updates").arg(kReloads).arg(count),
+        reload.last, bareReload.last, QStringLiteral("MiB"), 1.5);
+    // A full reload builds the whole list anew each time; its growth is held to the bare
+    // program's, which does the same.
+    const double growth = reload.last.median() / reload.first.median();
+    const double bareGrowth = bareReload.last.median() / bareReload.first.median();
+    bench::printNote(
+        QStringLiteral("memory added after reload 1 and %1, %2 updates").arg(kReloads).arg(count),
+        QStringLiteral("%1 -> %2 MiB (%3x); bare %4 -> %5 MiB (%6x)")
+            .arg(reload.first.median(), 0, 'f', 1)
+            .arg(reload.last.median(), 0, 'f', 1)
+            .arg(growth, 0, 'f', 2)
+            .arg(bareReload.first.median(), 0, 'f', 1)
+            .arg(bareReload.last.median(), 0, 'f', 1)
+            .arg(bareGrowth, 0, 'f', 2),
+        QStringLiteral("<= bare's growth"), growth <= bareGrowth);
     if (bench::roomForFiles(dir.path(), links)) {
         const QString passStore = bench::makeLinkedStore(dir.path(), links, QStringLiteral("0"));
         const auto allChanged = [&] {

@@ -1,9 +1,9 @@
-// The list reload against a bare query of the two columns and one batch into a list widget with
-// uniform item sizes.
+// The list reload against a bare query of the two columns and one batch into a QStringListModel
+// under a QListView with uniform item sizes, on a desktop of their own (a virtual screen,
+// openbox, the session and accessibility buses).
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -12,10 +12,11 @@
 #include "store/ReloadList.h"
 #include "store/Store.h"
 #include "support/BenchSupport.h"
+#include "support/Desktop.h"
 #include "ui/ListBoxReloadTarget.h"
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bench::DesktopSession desktop;
     QApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
 
@@ -25,11 +26,10 @@ int main(int argc, char* argv[]) {
     auto db = store::openStore(storePath);
 
     std::unique_ptr<platform::forms::ListBox> List1;
-    std::unique_ptr<QListWidget> bareList;
+    std::unique_ptr<bench::BareList> bareList;
     const auto freshList = [&] {
         List1 = std::make_unique<platform::forms::ListBox>();
-        bareList = std::make_unique<QListWidget>();
-        bareList->setUniformItemSizes(true);
+        bareList = std::make_unique<bench::BareList>();
     };
 
     platform::db::Recordset Data1(*db, QStringLiteral("updates"));
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
             store::ReloadList(Data1, QStringLiteral("desc"), QStringLiteral("path"), LinkDesc,
                               LinkPath, box);
         },
-        [&] { bench::bareReload(bare, *bareList); }, freshList);
+        [&] { bench::bareReload(bare, bareList->model); }, freshList);
     bench::printRow(QStringLiteral("list reload, %1 updates").arg(count), reload.ours,
                     reload.baseline, QStringLiteral("ms"), 1.5);
     return 0;

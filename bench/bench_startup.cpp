@@ -25,96 +25,26 @@
 #include <vector>
 
 #include "support/BenchSupport.h"
-
-extern char** environ;
+#include "support/Desktop.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One program's command line and environment, ready for exec.
-class Command {
-public:
-    Command(std::vector<std::string> arguments, std::vector<std::string> environment)
-        : m_arguments(std::move(arguments)), m_environment(std::move(environment)) {
-        for (std::string& argument : m_arguments) {
-            m_argv.push_back(argument.data());
-        }
-        m_argv.push_back(nullptr);
-        for (std::string& variable : m_environment) {
-            m_envp.push_back(variable.data());
-        }
-        m_envp.push_back(nullptr);
-    }
-    Command(const Command&) = delete;
-    Command& operator=(const Command&) = delete;
-
-    // Started with its output and errors dropped, unless other file actions are given.
-    pid_t spawn(posix_spawn_file_actions_t* actions = nullptr) const {
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int failed = posix_spawnp(&pid, m_argv[0], actions != nullptr ? actions : &quiet,
-                                        nullptr, m_argv.data(), m_envp.data());
-        posix_spawn_file_actions_destroy(&quiet);
-        if (failed != 0) {
-            qFatal("cannot start %s", m_argv[0]);
-        }
-        return pid;
-    }
-
-private:
-    std::vector<std::string> m_arguments;
-    std::vector<std::string> m_environment;
-    std::vector<char*> m_argv;
-    std::vector<char*> m_envp;
-};
-
-// The environment the programs start in, with the variables given set anew.
-std::vector<std::string> environmentWith(const std::vector<std::string>& variables) {
-    std::vector<std::string> result;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text(*variable);
-        const std::string name = text.substr(0, text.find('=') + 1);
-        bool replaced = name == "QT_QPA_PLATFORM=";
-        for (const std::string& own : variables) {
-            replaced = replaced || own.starts_with(name);
-        }
-        if (!replaced) {
-            result.push_back(text);
-        }
-    }
-    result.insert(result.end(), variables.begin(), variables.end());
-    return result;
-}
+using bench::Command;
+using bench::environmentWith;
 
 // A virtual screen of its own, and a connection to it that watches for windows being mapped.
 class Screen {
 public:
     Screen() {
-        int pipe[2];
-        if (::pipe(pipe) != 0) {
-            qFatal("no pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const Command xvfb({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                            "tcp", "-noreset"},
-                           environmentWith({}));
-        m_server = xvfb.spawn(&actions);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        std::string number;
-        char c = 0;
-        while (::read(pipe[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(pipe[0]);
+        std::vector<pid_t> started;
+        const std::string number =
+            bench::spawnAndRead(Command({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp", "-noreset"},
+                                        environmentWith({})),
+                                started);
+        m_server = started.front();
         if (number.empty()) {
             qFatal("Xvfb did not start");
         }

@@ -12,13 +12,14 @@ source "$root/scripts/configure.sh"
 
 configure bench "$build"
 cmake --build "$build" --parallel --target bench_checkpass bench_frames bench_reload bench_startup \
-    bench_idle bench_memory bench_viewers bench_filelist bench_watch
+    bench_idle bench_memory bench_viewers bench_filelist bench_watch bench_keptpass
 cd "$build/bench"
 echo "Machine: $(nproc) cores; $(date -u +%F)"
 printf '| %-48s | %-28s | %-28s | %-7s | %-7s | %-4s | %-17s |\n' benchmark "ours [least-most]" \
     "baseline [least-most]" ratio goal "" "processor ms"
 for run in "./bench_checkpass" "./bench_frames" "./bench_reload" "./bench_viewers" \
-    "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_watch" "./bench_idle $idle_seconds"; do
+    "./bench_startup" "./bench_memory" "./bench_filelist" "./bench_watch" "./bench_keptpass" \
+    "./bench_idle $idle_seconds"; do
     $run 2>/dev/null | grep '^|'
 done
 # The pass and the start-up again on two of the cores, where the system lets a program be held

@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev qt6-wayland libgl-dev
-  libsqlite3-dev libsqlitecpp-dev sqlite3
+  libsqlite3-dev libsqlitecpp-dev sqlite3 zlib1g-dev
   libcanberra-dev sound-theme-freedesktop
   libglib2.0-dev
   fonts-dejavu-core
-  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev util-linux
+  xvfb xauth xdotool faketime python3 procps strace libxcb1-dev libxcb-xtest0-dev util-linux logrotate
   desktop-file-utils appstream lintian help2man man-db libglib2.0-bin
   adwaita-qt6
   at-spi2-core python3-pyatspi python3-gi dbus-daemon

@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QProcess>
 #include <QStorageInfo>
+#include <QStringListModel>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -237,14 +237,14 @@ bool isChild(int argc, char* argv[]) {
     return argc > 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--child");
 }
 
-BareRows bareReload(SQLite::Database& store, QListWidget& list) {
+BareRows bareReload(SQLite::Database& store, QStringListModel& list) {
     SQLite::Statement query(store, "SELECT desc, path FROM updates");
     BareRows rows;
     while (query.executeStep()) {
         rows.descriptions << QString::fromUtf8(query.getColumn(0).getText());
         rows.paths << QString::fromUtf8(query.getColumn(1).getText());
     }
-    list.addItems(rows.descriptions);
+    list.setStringList(rows.descriptions);
     return rows;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QListView>
 #include <QString>
 #include <QStringList>
+#include <QStringListModel>
 #include <functional>
 #include <vector>
 
-class QListWidget;
 namespace SQLite {
 class Database;
 }
@@ -85,14 +86,26 @@ void printNote(const QString& name, const QString& figure, const QString& goal, 
 // "12.3 [11.9-13.1]"
 QString withSpread(const Samples& samples, int decimals = 1);
 
+// The list a Qt developer would write for a list of many texts, that every list row measures
+// against: a QListView with uniform item sizes over a QStringListModel.
+struct BareList {
+    BareList() {
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+    }
+    QStringListModel model;
+    QListView view;
+};
+
 // The bare reload the list reloads are measured against: the descriptions and paths of every
-// update read into two string lists, the descriptions put in the list. The lists are handed
-// back, as the windows keep theirs.
+// update read into two string lists, the descriptions set as the list's model's rows (a
+// QStringListModel under a QListView with uniform item sizes). The lists are handed back, as
+// the windows keep theirs.
 struct BareRows {
     QStringList descriptions;
     QStringList paths;
 };
-BareRows bareReload(SQLite::Database& store, QListWidget& list);
+BareRows bareReload(SQLite::Database& store, QStringListModel& list);
 
 // Runs this program again with the arguments and returns what it printed; the child sees
 // "--child" first.

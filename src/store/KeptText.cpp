@@ -3,6 +3,8 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 #include "platform/db/Database.h"
 #include "store/OwnTable.h"
 #include "store/Schema.h"
@@ -21,8 +23,9 @@ const QString kCreate = QStringLiteral(
     "left_out INTEGER NOT NULL, is_binary INTEGER NOT NULL, byte_count INTEGER NOT NULL, "
     "note TEXT NOT NULL)");
 
-const QString kAdded = QStringLiteral("added");
-const QString kRewritten = QStringLiteral("rewritten");
+// The kinds as the table keeps them.
+constexpr char kAdded[] = "added";
+constexpr char kRewritten[] = "rewritten";
 
 // The text's update still stands at its row id, as the pass wrote it: compared as bytes, so
 // that a field another program wrote in another type or form does not pass.
@@ -58,12 +61,16 @@ void keepText(Database& db, qint64 updateId, const UpdateStamp& update, const Ke
         bindBytes(*insert, 2, update.path);
         bindBytes(*insert, 3, update.dato);
         bindBytes(*insert, 4, update.tid);
-        insert->bind(5, (text.kind == KeptText::Kind::Added ? kAdded : kRewritten).toStdString());
+        insert->bindNoCopy(5, text.kind == KeptText::Kind::Added ? kAdded : kRewritten);
         bindBytes(*insert, 6, text.text);
         insert->bind(7, static_cast<int64_t>(text.leftOut));
         insert->bind(8, text.binary ? 1 : 0);
         insert->bind(9, static_cast<int64_t>(text.count));
-        insert->bind(10, text.note.toStdString());
+        if (text.note.isEmpty()) {
+            insert->bindNoCopy(10, "");
+        } else {
+            insert->bind(10, text.note.toStdString());
+        }
         insert->exec();
     });
 }
@@ -73,15 +80,38 @@ void removeTextsWithoutTheirUpdate(Database& db) {
                 .arg(stillItsUpdate(kKeptTextTable)));
 }
 
-void keepTextsWithin(Database& db, qint64 bytes) {
-    sqliteCall(QStringLiteral("Cannot make room for the kept text"), [&] {
-        // The newest first, as long as they fit; length() of a blob reads no more than its size.
-        const Query trim = db.prepared(QStringLiteral(
-            "DELETE FROM morvick_kept_text WHERE update_id IN (SELECT update_id FROM (SELECT "
-            "update_id, sum(length(kept)) OVER (ORDER BY update_id DESC) AS newer FROM "
-            "morvick_kept_text) WHERE newer > ?)"));
-        trim->bind(1, static_cast<int64_t>(bytes));
-        trim->exec();
+qint64 keptTextBytes(Database& db) {
+    return sqliteCall(QStringLiteral("Cannot read the kept text"), [&] {
+        // length() of a blob reads no more than its size.
+        const Query sum =
+            db.prepared(QStringLiteral("SELECT total(length(kept)) FROM morvick_kept_text"));
+        sum->executeStep();
+        return static_cast<qint64>(sum->getColumn(0).getDouble());
+    });
+}
+
+qint64 trimKeptTexts(Database& db, qint64 total, qint64 limit) {
+    if (total <= limit) {
+        return total;
+    }
+    return sqliteCall(QStringLiteral("Cannot make room for the kept text"), [&] {
+        // The oldest first, as far as they must go.
+        std::optional<qint64> last;
+        {
+            const Query oldest = db.prepared(QStringLiteral(
+                "SELECT update_id, length(kept) FROM morvick_kept_text ORDER BY update_id"));
+            while (total > limit && oldest->executeStep()) {
+                last = oldest->getColumn(0).getInt64();
+                total -= oldest->getColumn(1).getInt64();
+            }
+        }
+        if (last) {
+            const Query remove =
+                db.prepared(QStringLiteral("DELETE FROM morvick_kept_text WHERE update_id <= ?"));
+            remove->bind(1, static_cast<int64_t>(*last));
+            remove->exec();
+        }
+        return std::max<qint64>(total, 0);
     });
 }
 
@@ -112,13 +142,14 @@ std::optional<KeptText> keptTextOf(Database& db, qint64 updateId) {
         }
         const QString kind = QString::fromUtf8(read->getColumn(0).getText());
         // A row in a form the pass does not write stands for no text.
-        if (kind != kAdded && kind != kRewritten) {
+        if (kind != QLatin1String(kAdded) && kind != QLatin1String(kRewritten)) {
             return std::optional<KeptText>();
         }
         // The bytes first, then their count, as SQLite asks.
         const SQLite::Column bytes = read->getColumn(1);
         const auto* data = static_cast<const char*>(bytes.getBlob());
-        KeptText kept{.kind = kind == kAdded ? KeptText::Kind::Added : KeptText::Kind::Rewritten,
+        KeptText kept{.kind = kind == QLatin1String(kAdded) ? KeptText::Kind::Added
+                                                            : KeptText::Kind::Rewritten,
                       .text = QByteArray(data, bytes.getBytes()),
                       .leftOut = read->getColumn(2).getInt64(),
                       .binary = read->getColumn(3).getInt() != 0,

@@ -56,8 +56,12 @@ void keepText(platform::db::Database& db, qint64 updateId, const UpdateStamp& up
 // Removes every text whose update is gone or is another update now.
 void removeTextsWithoutTheirUpdate(platform::db::Database& db);
 
-// Removes the oldest texts until those left hold at most `bytes` in all.
-void keepTextsWithin(platform::db::Database& db, qint64 bytes);
+// The bytes the texts kept hold in all.
+qint64 keptTextBytes(platform::db::Database& db);
+
+// Removes the oldest texts until those left hold at most `limit` bytes in all, given the bytes
+// they hold now; returns what they hold after. The updates themselves stay.
+qint64 trimKeptTexts(platform::db::Database& db, qint64 total, qint64 limit);
 
 // Removes the update's text, as "Remove it" does with the update; nothing where the table was
 // never made.

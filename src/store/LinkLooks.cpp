@@ -41,26 +41,85 @@ bool makeLinkLooksGood(Database& db) {
     return makeOwnTableGood(db, kLinkLooksTable, kCreate);
 }
 
-void readLinkLooks(Database& db, const std::function<void(qint64, const FileLook&)>& look) {
-    if (!db.tableExists(kLinkLooksTable)) {
-        return;
+namespace {
+
+const QString kColumns =
+    QStringLiteral("link_id, path, device, inode, modified_ns, length, head_length, head_hash");
+
+// The bytes of a column: first the blob, then its size, as SQLite asks.
+QByteArrayView bytesOf(SQLite::Statement& row, int column) {
+    const SQLite::Column value = row.getColumn(column);
+    const auto* data = static_cast<const char*>(value.getBlob());
+    return {data, value.getBytes()};
+}
+
+std::optional<FileLook> lookIn(SQLite::Statement& row, QByteArrayView path) {
+    if (bytesOf(row, 1) != path) {
+        return std::nullopt;  // taken of the file the link named before
     }
-    sqliteCall(QStringLiteral("Cannot read what the last pass saw of the files"), [&] {
-        const Query read = db.prepared(
-            QStringLiteral("SELECT link_id, device, inode, modified_ns, length, head_length, "
-                           "head_hash FROM morvick_link_looks f WHERE %1")
-                .arg(stillItsLink(QStringLiteral("f"))));
-        while (read->executeStep()) {
-            const SQLite::Column hash = read->getColumn(6);
-            const auto* data = static_cast<const char*>(hash.getBlob());
-            look(read->getColumn(0).getInt64(),
-                 FileLook{.device = static_cast<quint64>(read->getColumn(1).getInt64()),
-                          .inode = static_cast<quint64>(read->getColumn(2).getInt64()),
-                          .modifiedNs = read->getColumn(3).getInt64(),
-                          .length = read->getColumn(4).getInt64(),
-                          .headLength = read->getColumn(5).getInt64(),
-                          .headHash = QByteArray(data, hash.getBytes())});
+    return FileLook{.device = static_cast<quint64>(row.getColumn(2).getInt64()),
+                    .inode = static_cast<quint64>(row.getColumn(3).getInt64()),
+                    .modifiedNs = row.getColumn(4).getInt64(),
+                    .length = row.getColumn(5).getInt64(),
+                    .headLength = row.getColumn(6).getInt64(),
+                    .headHash = bytesOf(row, 7).toByteArray()};
+}
+
+}  // namespace
+
+struct LinkLooksReader::Reading {
+    explicit Reading(Database& db)
+        : query(db.statement(
+              QStringLiteral("SELECT %1 FROM morvick_link_looks ORDER BY link_id").arg(kColumns))) {
+    }
+    Query query;
+    bool standing = false;  // on a row not yet passed
+    bool ended = false;
+};
+
+LinkLooksReader::LinkLooksReader(Database& db) {
+    if (db.tableExists(kLinkLooksTable)) {
+        m_reading = std::make_unique<Reading>(db);
+    }
+}
+
+LinkLooksReader::~LinkLooksReader() = default;
+
+std::optional<FileLook> LinkLooksReader::lookFor(qint64 linkId, QByteArrayView path) {
+    if (!m_reading) {
+        return std::nullopt;
+    }
+    return sqliteCall(QStringLiteral("Cannot read what the last pass saw of the files"), [&] {
+        SQLite::Statement& row = *m_reading->query;
+        // The looks of links that are gone are passed over; the pass never comes back to them.
+        while (!m_reading->ended) {
+            if (!m_reading->standing) {
+                m_reading->standing = row.executeStep();
+                m_reading->ended = !m_reading->standing;
+                continue;
+            }
+            const qint64 id = row.getColumn(0).getInt64();
+            if (id > linkId) {
+                break;
+            }
+            m_reading->standing = false;
+            if (id == linkId) {
+                return lookIn(row, path);
+            }
         }
+        return std::optional<FileLook>();
+    });
+}
+
+std::optional<FileLook> linkLookOf(Database& db, qint64 linkId, QByteArrayView path) {
+    if (!db.tableExists(kLinkLooksTable)) {
+        return std::nullopt;
+    }
+    return sqliteCall(QStringLiteral("Cannot read what the last pass saw of a file"), [&] {
+        const Query read = db.prepared(
+            QStringLiteral("SELECT %1 FROM morvick_link_looks WHERE link_id = ?").arg(kColumns));
+        read->bind(1, static_cast<int64_t>(linkId));
+        return read->executeStep() ? lookIn(*read, path) : std::nullopt;
     });
 }
 

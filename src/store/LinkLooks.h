@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
-#include <functional>
+#include <memory>
+#include <optional>
 
 namespace platform::db {
 class Database;
@@ -30,10 +31,27 @@ extern const QString kLinkLooksTable;
 // Makes the table good inside the write transaction open, as makeOwnTableGood does.
 bool makeLinkLooksGood(platform::db::Database& db);
 
-// Hands each look kept to `look`, with its link's row id, for the links whose path is still
-// the one looked at; none where there is no table.
-void readLinkLooks(platform::db::Database& db,
-                   const std::function<void(qint64 linkId, const FileLook& look)>& look);
+// The looks kept, read as a pass walks its links in the order of their row ids: one statement
+// stepped along with the walk, so that nothing of them is held but the look at hand.
+class LinkLooksReader {
+public:
+    // Reads nothing where there is no table.
+    explicit LinkLooksReader(platform::db::Database& db);
+    ~LinkLooksReader();
+    LinkLooksReader(const LinkLooksReader&) = delete;
+    LinkLooksReader& operator=(const LinkLooksReader&) = delete;
+
+    // The look kept for the link, where it was taken of the path it names now; each link comes
+    // after those of lower row ids.
+    std::optional<FileLook> lookFor(qint64 linkId, QByteArrayView path);
+
+private:
+    struct Reading;
+    std::unique_ptr<Reading> m_reading;
+};
+
+// The look kept for one link, where it was taken of the path it names now.
+std::optional<FileLook> linkLookOf(platform::db::Database& db, qint64 linkId, QByteArrayView path);
 
 // Keeps the look at the link's file, by its row id and its path as the store keeps it.
 void keepLinkLook(platform::db::Database& db, qint64 linkId, QByteArrayView path,

@@ -29,14 +29,9 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
     // record set's places are those of the entries shown.
     Database& db = records.database();
     const platform::db::ReadTransaction snapshot(db);
-    records.Requery();
-    records.MoveLast();
-    const qsizetype n = records.RecordCount();
-    // The record set now holds the table's rows in row id order, as of this snapshot: one
-    // query gives their two fields in the same order, without a move per record.
     const QString what = QStringLiteral("Cannot read table %1").arg(records.table());
     const platform::db::Query query =
-        db.prepared(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+        db.prepared(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
                         .arg(Database::quoted(descField), Database::quoted(pathField),
                              Database::quoted(records.table())));
     const auto bytes = [&query](int index) {
@@ -45,12 +40,18 @@ Columns readColumns(platform::db::Recordset& records, const QString& descField,
         return QByteArrayView(text, value.getBytes());
     };
     Columns columns;
-    columns.desc.reserve(n);
-    columns.path.reserve(n);
-    while (platform::db::sqliteCall(what, [&query] { return query->executeStep(); })) {
-        columns.desc.append(bytes(0));
-        columns.path.append(bytes(1));
-    }
+    // One walk in row id order gives the record set its places and the slots their texts.
+    records.RequeryFrom([&] {
+        std::vector<qint64> keys;
+        while (platform::db::sqliteCall(what, [&query] { return query->executeStep(); })) {
+            keys.push_back(query->getColumn(0).getInt64());
+            columns.desc.append(bytes(1));
+            columns.path.append(bytes(2));
+        }
+        return keys;
+    });
+    // An empty table fails here, with the list and the slots as they were.
+    records.MoveLast();
     columns.moment = db.changes().momentOf(db.changes().tableVersion(records.table()));
     return columns;
 }
@@ -95,32 +96,46 @@ void ReloadAfter(Changed change, qsizetype position, platform::db::Recordset& re
     Database& db = records.database();
     const TableVersion& table = db.changes().tableVersion(records.table());
     const TableMoment since = std::exchange(listed.moment, {});
-    if (!db.changes().changedHereOnly(table, since, 1)) {
+    // The looks at the store may wait for another program's hold, as the walk may.
+    bool inPlace = false;
+    QByteArray desc;
+    QByteArray path;
+    TableMoment now;
+    run(runStep, [&] {
+        inPlace = db.changes().changedHereOnly(table, since, 1);
+        if (!inPlace) {
+            return;
+        }
+        // The list showed the table as it stood, and only this change came since: the other
+        // entries still stand for their records, at their places. An empty table leaves the
+        // list as it was, as the reload's first step does.
+        records.MoveLast();
+        if (change == Changed::Edited) {
+            records.setAbsolutePosition(position);
+            const auto read = [&records](const QString& field) {
+                const std::optional<QByteArrayView> bytes = records.fieldBytes(field);
+                return bytes ? bytes->toByteArray() : records.field(field).toUtf8();
+            };
+            desc = read(descField);
+            path = read(pathField);
+            records.MoveLast();
+        }
+        now = db.changes().momentOf(table);
+    });
+    if (!inPlace) {
         ReloadList(records, descField, pathField, LinkDesc, LinkPath, List1, runStep, &listed);
         return;
     }
-    // The list showed the table as it stood, and only this change came since: the other
-    // entries still stand for their records, at their places.
     if (change == Changed::Deleted) {
-        // An empty table leaves the list as it was, as the reload's first step does.
-        records.MoveLast();
         LinkDesc.moveDownOver(position + 1);
         LinkPath.moveDownOver(position + 1);
         List1.removeItem(position);
     } else {
-        records.setAbsolutePosition(position);
-        const auto read = [&records](const QString& field) {
-            const std::optional<QByteArrayView> bytes = records.fieldBytes(field);
-            return bytes ? bytes->toByteArray() : records.field(field).toUtf8();
-        };
-        const QByteArray desc = read(descField);
-        const QByteArray path = read(pathField);
-        records.MoveLast();
         LinkDesc.replace(position + 1, desc);
         LinkPath.replace(position + 1, path);
         List1.replaceItem(position, desc);
     }
-    listed.moment = db.changes().momentOf(table);
+    listed.moment = now;
 }
 
 }  // namespace store

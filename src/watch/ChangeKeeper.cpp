@@ -5,7 +5,9 @@
 #include <QDebug>
 
 #include "platform/Error.h"
+#include "platform/db/ChangeTracker.h"
 #include "platform/db/Database.h"
+#include "store/Schema.h"
 #include "watch/KeptChange.h"
 
 namespace watch {
@@ -33,6 +35,11 @@ bool isRefusal(const Error& error) {
     }
 }
 
+quint64 versionOf(platform::db::Database& db, const QString& table) {
+    platform::db::ChangeTracker& changes = db.changes();
+    return changes.versionOf(changes.tableVersion(table));
+}
+
 }  // namespace
 
 bool ChangeKeeper::keepsAnything(const store::MoreOptionValues& options) {
@@ -40,33 +47,42 @@ bool ChangeKeeper::keepsAnything(const store::MoreOptionValues& options) {
 }
 
 ChangeKeeper::ChangeKeeper(platform::db::Database& db, bool wholePass,
-                           const store::MoreOptionValues& options)
-    : m_db(db) {
+                           const store::MoreOptionValues& options, KeptUpkeep& upkeep)
+    : m_db(db), m_upkeep(upkeep) {
     m_keepText = options.isOn(store::option::keepChanges);
     m_sameLength = options.isOn(store::option::sameLength);
     m_limitBytes = options.value(store::option::keptTextLimit) * kMiB;
-    if (!m_keepText && !m_sameLength) {
+    if (!isKeeping()) {
         return;
     }
-    write(store::kLinkLooksTable, m_looksBroken, [this, wholePass] {
-        m_looks.clear();
-        store::makeLinkLooksGood(m_db);
-        if (wholePass) {
+    // Where the store changed since the last pass's upkeep: the looks and texts whose row was
+    // taken away since are swept, and the texts' bytes counted again.
+    const bool linksMoved = versionOf(db, store::table::link) != m_upkeep.linksSwept;
+    const bool updatesMoved = versionOf(db, store::table::updates) != m_upkeep.updatesSwept;
+    write(store::kLinkLooksTable, m_looksBroken, [&] {
+        if (store::makeLinkLooksGood(m_db) || linksMoved) {
             store::removeLooksWithoutTheirLink(m_db);
         }
-        store::readLinkLooks(m_db, [this](qint64 linkId, const FileLook& look) {
-            m_looks.insert_or_assign(linkId, look);
-        });
+        // A whole pass walks every link: the looks are read along with it.
+        if (wholePass) {
+            m_looks = std::make_unique<store::LinkLooksReader>(m_db);
+        }
     });
     if (m_keepText) {
-        write(store::kKeptTextTable, m_textsBroken, [this, wholePass] {
-            store::makeKeptTextGood(m_db);
-            if (wholePass) {
+        write(store::kKeptTextTable, m_textsBroken, [&] {
+            const bool made = store::makeKeptTextGood(m_db);
+            if (made || updatesMoved) {
                 store::removeTextsWithoutTheirUpdate(m_db);
             }
+            m_textBytes = !made && m_upkeep.textBytes &&
+                                  versionOf(m_db, store::kKeptTextTable) == m_upkeep.textsCounted
+                              ? *m_upkeep.textBytes
+                              : store::keptTextBytes(m_db);
         });
     }
 }
+
+ChangeKeeper::~ChangeKeeper() = default;
 
 bool ChangeKeeper::write(const QString& table, bool& broken, const std::function<void()>& steps) {
     if (broken) {
@@ -89,9 +105,23 @@ bool ChangeKeeper::write(const QString& table, bool& broken, const std::function
     return false;
 }
 
-const FileLook* ChangeKeeper::lookBefore(qint64 linkId) const {
-    const auto found = m_looks.find(linkId);
-    return found == m_looks.end() ? nullptr : &found->second;
+const std::optional<FileLook>& ChangeKeeper::lookBefore(qint64 linkId, QByteArrayView path) {
+    if (m_lookOf != linkId) {
+        m_lookOf = linkId;
+        m_look.reset();
+        if (!m_looksBroken) {
+            try {
+                m_look = m_looks ? m_looks->lookFor(linkId, path)
+                                 : store::linkLookOf(m_db, linkId, path);
+            } catch (const Error& error) {
+                if (!m_db.inTransaction() || !isRefusal(error)) {
+                    throw;
+                }
+                m_looksBroken = true;
+            }
+        }
+    }
+    return m_look;
 }
 
 bool ChangeKeeper::touched(const FileLook& before, const platform::FileFacts& now) const {
@@ -100,17 +130,15 @@ bool ChangeKeeper::touched(const FileLook& before, const platform::FileFacts& no
            before.device != now.device || before.length != now.length;
 }
 
-bool ChangeKeeper::isSameLengthRewrite(qint64 linkId, const platform::FileFacts& now) const {
+bool ChangeKeeper::isSameLengthRewrite(qint64 linkId, QByteArrayView path,
+                                       const platform::FileFacts& now) {
     if (!m_sameLength) {
         return false;
     }
-    const FileLook* before = lookBefore(linkId);
-    return before != nullptr && touched(*before, now);
-}
-
-FileLook ChangeKeeper::lookNow(QByteArrayView path, const platform::FileFacts& now) const {
-    // The first bytes serve the kept text alone: without it, no file is opened.
-    return m_keepText ? lookAt(path, now) : identityOf(now);
+    // A look of another length was taken before the length now stored was logged, while
+    // same-length rewrites were not noticed: it is taken afresh, and tells nothing.
+    const std::optional<FileLook>& before = lookBefore(linkId, path);
+    return before && before->length == now.length && touched(*before, now);
 }
 
 void ChangeKeeper::keepLook(qint64 linkId, QByteArrayView path, const FileLook& look) {
@@ -122,43 +150,68 @@ std::optional<KeptText> ChangeKeeper::updateLogged(qint64 linkId, QByteArrayView
                                                    const platform::FileFacts& now,
                                                    qint64 lengthBefore, qint64 updateId,
                                                    const store::UpdateStamp& update) {
-    if (!m_keepText && !m_sameLength) {
+    if (!isKeeping()) {
         return std::nullopt;
     }
-    const FileLook* before = lookBefore(linkId);
+    const std::optional<FileLook> before = lookBefore(linkId, path);
     std::optional<KeptText> kept;
     FileLook look;
     if (m_keepText) {
-        kept = readChange(path, now, lengthBefore,
-                          before != nullptr ? std::optional(*before) : std::nullopt, look);
+        kept = readChange(path, now, lengthBefore, before, look);
         if (write(store::kKeptTextTable, m_textsBroken,
                   [&] { store::keepText(m_db, updateId, update, *kept); })) {
-            m_textKept = true;
+            m_textBytes += kept->text.size();
         } else {
             kept.reset();
         }
     } else {
         look = identityOf(now);
     }
-    keepLook(linkId, path, look);
+    // The noticing of same-length rewrites needs a look at each change. The kept text alone
+    // needs one only where the file is another, or its first bytes grew to twice those hashed:
+    // a file that only grows keeps the hash of at least half the first bytes it could give, and
+    // its look is written at each doubling up to kHeadBytes, not at each pass.
+    const bool sameFile = before && kept && kept->kind == KeptText::Kind::Added;
+    if (m_sameLength || !sameFile || 2 * before->headLength < look.headLength) {
+        keepLook(linkId, path, look);
+    }
     return kept;
 }
 
 void ChangeKeeper::notLogged(qint64 linkId, QByteArrayView path, const platform::FileFacts& now) {
-    if (!m_keepText && !m_sameLength) {
+    if (!isKeeping()) {
         return;
     }
-    const FileLook* before = lookBefore(linkId);
-    if (before != nullptr && !touched(*before, now)) {
+    const std::optional<FileLook>& before = lookBefore(linkId, path);
+    // A file first seen gets its first look; one seen before, a fresh one only where noticing
+    // same-length rewrites needs it: its first bytes are those of the last logged change.
+    if (before && (!m_sameLength || !touched(*before, now))) {
         return;
     }
-    keepLook(linkId, path, lookNow(path, now));
+    keepLook(linkId, path, m_keepText ? lookAt(path, now) : identityOf(now));
 }
 
 void ChangeKeeper::finish() {
-    if (m_textKept) {
+    if (!isKeeping()) {
+        return;
+    }
+    m_looks.reset();
+    if (m_keepText && !m_textsBroken) {
         write(store::kKeptTextTable, m_textsBroken,
-              [this] { store::keepTextsWithin(m_db, m_limitBytes); });
+              [this] { m_textBytes = store::trimKeptTexts(m_db, m_textBytes, m_limitBytes); });
+    }
+    // What this pass wrote is as the next pass will find it, unless someone else writes since.
+    if (!m_looksBroken) {
+        m_upkeep.linksSwept = versionOf(m_db, store::table::link);
+    }
+    if (m_keepText && !m_textsBroken) {
+        m_upkeep.updatesSwept = versionOf(m_db, store::table::updates);
+    }
+    if (m_keepText && !m_textsBroken) {
+        m_upkeep.textsCounted = versionOf(m_db, store::kKeptTextTable);
+        m_upkeep.textBytes = m_textBytes;
+    } else {
+        m_upkeep.textBytes.reset();
     }
 }
 

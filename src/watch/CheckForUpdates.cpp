@@ -122,7 +122,7 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
             }
             const auto id = static_cast<int64_t>(block->ids[link]);
             const bool changed = lengthChanged(*block, link);
-            if (!changed && !keeper.isSameLengthRewrite(id, *look)) {
+            if (!changed && !keeper.isSameLengthRewrite(id, block->path(i), *look)) {
                 keeper.notLogged(id, block->path(i), *look);
                 continue;
             }
@@ -334,7 +334,7 @@ bool StorePart::steps(bool here) {
     if (here && (ChangeKeeper::keepsAnything(*m_options) || anyLengthChanged(m_blocks))) {
         return false;
     }
-    ChangeKeeper keeper(db(), !m_only, *m_options);
+    ChangeKeeper keeper(db(), !m_only, *m_options, m_state.keptUpkeep);
     logChanges(m_records, m_blocks, m_state, m_system, keeper);
     if (m_state.UpdatesFound == 2) {
         raiseFlag(m_records.Data6);

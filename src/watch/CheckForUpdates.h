@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/KeptText.h"
+#include "watch/ChangeKeeper.h"
 
 class QEventLoop;
 
@@ -87,6 +88,8 @@ struct CheckState {
     QElapsedTimer lastPassEnded;
     // Whether the operator has been told that the store is damaged.
     bool damageTold = false;
+    // Where the tables of the program's own stood at the end of the last pass.
+    KeptUpkeep keptUpkeep;
 };
 
 // Measures every linked file, logs each whose length changed, refreshes its stored length and

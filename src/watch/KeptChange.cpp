@@ -1,6 +1,7 @@
 #include "watch/KeptChange.h"
 
-#include <QCryptographicHash>
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "platform/system/FileContents.h"
@@ -16,8 +17,21 @@ using store::kKeptBytes;
 // The first bytes that tell whether a file is still the one seen before.
 constexpr qint64 kHeadBytes = 4096;
 
-QByteArray hashOf(QByteArrayView bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+// The checksum of the first bytes, kept as four bytes in the order of their value: a rewrite
+// that left the same first bytes' checksum by chance is one in four billion.
+using Checksum = uLong;
+
+Checksum checksumOf(QByteArrayView bytes, Checksum before = 0) {
+    return crc32_z(before, reinterpret_cast<const Bytef*>(bytes.data()),
+                   static_cast<z_size_t>(bytes.size()));
+}
+
+QByteArray stored(Checksum sum) {
+    QByteArray hash(4, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i) {
+        hash[i] = static_cast<char>((sum >> (8 * (3 - i))) & 0xff);
+    }
+    return hash;
 }
 
 // The file's first bytes, as far as the look found it long; empty where it cannot be read.
@@ -25,23 +39,16 @@ QByteArray headOf(platform::FileContents& file, const platform::FileFacts& now) 
     return file.read(0, std::min(kHeadBytes, now.length));
 }
 
-// The look at the file now, with a hash of its first bytes where any were read.
-FileLook lookWith(const platform::FileFacts& now, const QByteArray& head) {
+// The look at the file now, with the checksum of its first bytes where any were read; given
+// the checksum of the first `summed` of them, it goes on from there.
+FileLook lookWith(const platform::FileFacts& now, QByteArrayView head, qint64 summed = 0,
+                  Checksum sumSoFar = 0) {
     FileLook look = identityOf(now);
     if (!head.isEmpty()) {
         look.headLength = head.size();
-        look.headHash = hashOf(head);
+        look.headHash = stored(checksumOf(head.sliced(summed), sumSoFar));
     }
     return look;
-}
-
-// A look that kept no first bytes has none to tell the file by but its identity.
-bool isSameFile(const std::optional<FileLook>& before, const platform::FileFacts& now,
-                const QByteArray& head) {
-    return before && before->device == now.device && before->inode == now.inode &&
-           (before->headLength == 0 ||
-            (before->headLength <= head.size() &&
-             hashOf(QByteArrayView(head).first(before->headLength)) == before->headHash));
 }
 
 }  // namespace
@@ -50,11 +57,17 @@ KeptText readChange(QByteArrayView path, const platform::FileFacts& now, qint64 
                     const std::optional<FileLook>& before, FileLook& look) {
     platform::FileContents file(path);
     const QByteArray head = headOf(file, now);
-    look = lookWith(now, head);
+    // The same file: the same identity, and the first bytes the look before summed unchanged; a
+    // look that kept no first bytes has none to tell the file by but its identity.
+    const qint64 summed = before && before->headLength <= head.size() ? before->headLength : 0;
+    const Checksum sumSoFar = checksumOf(QByteArrayView(head).first(summed));
+    const bool sameFile = before && before->device == now.device && before->inode == now.inode &&
+                          (before->headLength == 0 ||
+                           (summed == before->headLength && stored(sumSoFar) == before->headHash));
+    look = lookWith(now, head, summed, sumSoFar);
     KeptText change;
     // Without the first bytes there is no telling a rewrite from a growth: the lengths say.
-    const bool added =
-        now.length > lengthBefore && (!before || !file.isOpen() || isSameFile(before, now, head));
+    const bool added = now.length > lengthBefore && (!before || !file.isOpen() || sameFile);
     change.kind = added ? KeptText::Kind::Added : KeptText::Kind::Rewritten;
     const qint64 from = added ? std::max<qint64>(lengthBefore, 0) : 0;
     const qint64 to = now.length;

@@ -10,6 +10,7 @@
 #include "platform/RunOnThreadPool.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "store/NumericValue.h"
 #include "store/Schema.h"
 #include "watch/LinkBlock.h"
 #include "watch/WatchPlan.h"
@@ -110,41 +111,56 @@ struct Looked {
     FileState state;
 };
 
-// What became of the links' files, for those whose state is not the plan's: named where they
-// are anything but fine.
-std::vector<Looked> lookAt(Database& db, const WatchPlan& plan, const std::vector<qint64>& ids) {
+// What a look after a pass found.
+struct Looks {
+    // The links whose file's state is not the plan's: named where it is anything but fine.
     std::vector<Looked> moved;
+    // The links whose file's length is still not the stored one: the pass could not log it (the
+    // store was held, say), or the file changed again since.
+    std::vector<qint64> unlogged;
+};
+
+Looks lookAt(Database& db, const WatchPlan& plan, const std::vector<qint64>& ids) {
+    Looks looks;
     const Descriptions describe(db);
-    const platform::db::Query path =
-        db.prepared(linkQuery(Database::quoted(field::path), QStringLiteral(" WHERE rowid = ?")));
+    const platform::db::Query stored = db.prepared(linkQuery(
+        QStringLiteral("%1, %2").arg(Database::quoted(field::path), Database::quoted(field::dato)),
+        QStringLiteral(" WHERE rowid = ?")));
     for (const qint64 id : ids) {
         const std::optional<quint32> link = plan.indexOf(id);
         if (!link) {
             continue;
         }
-        std::optional<QByteArray> bytes;
-        platform::db::sqliteCall(QStringLiteral("Cannot read a link's path"), [&] {
-            path->bind(1, static_cast<int64_t>(id));
-            if (path->executeStep()) {
-                bytes = bytesOf(path->getColumn(0)).toByteArray();
+        std::optional<QByteArray> path;
+        double storedValue = 0;
+        platform::db::sqliteCall(QStringLiteral("Cannot read a link"), [&] {
+            stored->bind(1, static_cast<int64_t>(id));
+            if (stored->executeStep()) {
+                path = bytesOf(stored->getColumn(0)).toByteArray();
+                storedValue = store::numericValue(bytesOf(stored->getColumn(1)));
             }
-            path->reset();
+            stored->reset();
         });
         // A link deleted since is let go by the next plan.
-        if (!bytes) {
+        if (!path) {
             continue;
         }
-        const FileState state = fileStateOf(platform::pathState(*bytes).kind);
+        const platform::PathState now = platform::pathState(*path);
+        if (now.kind == platform::PathKind::File &&
+            static_cast<double>(now.length) != storedValue) {
+            looks.unlogged.push_back(id);
+        }
+        const FileState state = fileStateOf(now.kind);
         if (state == plan.states[*link]) {
             continue;
         }
-        Looked looked{{id, {}, QString::fromUtf8(*bytes)}, state};
+        Looked looked{{id, {}, QString::fromUtf8(*path)}, state};
         if (state != FileState::Fine) {
             looked.link.description = describe(id);
         }
-        moved.push_back(std::move(looked));
+        looks.moved.push_back(std::move(looked));
     }
-    return moved;
+    return looks;
 }
 
 }  // namespace
@@ -225,18 +241,23 @@ void WatchBetweenPasses::lookAfter(const std::vector<qint64>& links) {
     if (plan == nullptr) {
         return;
     }
-    std::vector<Looked> moved;
+    Looks looks;
     try {
-        moved = offGuiThread(
+        looks = offGuiThread(
             [this, plan, &links] { return lookAt(m_records.Data3.database(), *plan, links); });
     } catch (const platform::Error& error) {
         storeUnread(error);
+        // Looked at again with the next poll.
+        m_unlogged.insert(links.begin(), links.end());
         return;
     }
-    for (const Looked& looked : moved) {
+    for (const Looked& looked : looks.moved) {
         m_watch.looked(looked.link, looked.state);
     }
     m_watch.lookedAll();
+    // Asked for again at the next poll, not at once: a store held for long is not asked every
+    // second.
+    m_unlogged.insert(looks.unlogged.begin(), looks.unlogged.end());
 }
 
 void WatchBetweenPasses::poll() {
@@ -253,7 +274,10 @@ void WatchBetweenPasses::poll() {
     if (replan) {
         plan();
     }
-    m_queue.ask(m_watch.polledLinks());
+    QList<qint64> due = m_watch.polledLinks();
+    due.append(QList<qint64>(m_unlogged.begin(), m_unlogged.end()));
+    m_unlogged.clear();
+    m_queue.ask(due);
 }
 
 }  // namespace watch

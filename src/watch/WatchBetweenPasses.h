@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/system/FolderEvents.h"
@@ -24,7 +25,8 @@ class WatchStatus;
 // links as they stand after each pass over every link and at each poll where the links are not
 // those it watches, so that the links another program adds or deletes are watched or let go.
 // A file that changed, or a poll, runs a pass over those links alone (CheckLinks), and a look at
-// what became of them; events lost run a pass over every link. One at a time, through the queue.
+// what became of them, whose changes the pass could not log come again with the next poll;
+// events lost run a pass over every link. One at a time, through the queue.
 //
 // Everything that starts from outside (the kernel's events, the watch's timers) comes in
 // through the door, which must run it inside a handler of the main window and keep it out
@@ -67,6 +69,8 @@ private:
     std::function<void()> m_passOverEveryLink;
     LinkWatch m_watch;
     PassQueue m_queue;
+    // Links a pass over them left unlogged, asked for again at the next poll.
+    std::set<qint64> m_unlogged;
     bool m_unreadTold = false;
 };
 

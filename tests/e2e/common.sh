@@ -102,13 +102,21 @@ start_program() {
 }
 
 # Waits for the program to end and sets $status to its exit status. One that has not ended
-# within 30 s fails the check, with the windows on its screen and what it said.
+# within 30 s fails the check, with the windows on its screen, what it said, and whether its
+# windows asked once more to close end it: a close that was lost, or a program that is stuck.
 wait_for_exit() {
-    local deadline=$((SECONDS + 30))
-    while [ -e "/proc/$pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; do
+    local deadline=$((SECONDS + 30)) titles title
+    while running; do
         if [ $SECONDS -gt $deadline ]; then
-            echo "the program did not end within 30 s; the windows shown:" \
-                "$(on_display xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort | uniq -c)" >&2
+            titles=$(on_display xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort)
+            echo "the program did not end within 30 s; the windows shown: $(uniq -c <<<"$titles")" >&2
+            echo "its threads: $(sed -n 's/^State:[[:space:]]*//p' /proc/"$pid"/task/*/status | sort | uniq -c)" >&2
+            while read -r title; do
+                [ -z "$title" ] || window close "$title" 2>/dev/null || true
+            done < <(uniq <<<"$titles")
+            deadline=$((SECONDS + 5))
+            while running && [ $SECONDS -le $deadline ]; do sleep 0.1; done
+            running && echo "closed once more, it did not end either" >&2 || echo "closed once more, it ended" >&2
             cat "$work/program.log" >&2
             exit 1
         fi
@@ -118,6 +126,7 @@ wait_for_exit() {
     wait "$pid" || status=$?
     pid=
 }
+running() { [ -e "/proc/$pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; }
 
 # Runs a command on the program's display, the check's own screen.
 on_display() { "$@"; }
@@ -198,6 +207,16 @@ holds() {
 }
 
 microseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -le $deadline ] || return 1
+        sleep 0.05
+    done
+}
 
 # Runs the program, then the Python script given with its arguments, on a virtual screen of size
 # $1 with a session and an accessibility bus of their own. The script's status is the result,

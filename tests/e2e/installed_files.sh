@@ -39,12 +39,17 @@ zcat "$prefix/share/doc/morvick-viewer/changelog.Debian.gz" | grep -q "^morvick-
 zcat "$prefix/share/man/man1/morvick-viewer.1.gz" | grep -q '^\.TH MORVICK-VIEWER "1"'
 bash "$(dirname "$0")/manual_page.sh" "$prefix/share/man/man1/morvick-viewer.1.gz"
 # The installed binary answers a second start on the store through its local socket: the start
-# asks the running copy to show and ends with status 0.
+# asks the running copy to show and ends with status 0. The copy is minimised first, so that its
+# window coming back shows the request handled before the close (one handled after the close
+# would show the window again).
 (
     source "$(dirname "$0")/common.sh" "$prefix/bin/morvick-viewer"
     start_program
     window wait "Morvick Viewer V3.0" 15 >/dev/null
+    click "Morvick Viewer V3.0" 2527 1867  # "Scan Mode"
+    window wait "Is in Scan mode Now" 6 >/dev/null
     on_display timeout 10 "$program" || { echo "a second start ended with status $?" >&2; exit 1; }
+    window gone "Is in Scan mode Now" 4
     window close "Morvick Viewer V3.0"
     wait_for_exit
     [ "$status" = "0" ] || { echo "the installed program ended with status $status" >&2; exit 1; }

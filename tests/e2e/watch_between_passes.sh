@@ -44,14 +44,6 @@ notes() {
     count=$(grep -c '^--$' "$work/notified" 2>/dev/null) || true
     echo "${count:-0}"
 }
-wait_until() {  # $1: seconds; the rest: a command that succeeds once it is so
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -le $deadline ] || return 1
-        sleep 0.02
-    done
-}
 notified() { [ "$(notes)" -ge "$1" ]; }
 wait_until 15 notified 1 || { echo "no notification of the missing link: $(cat "$work/program.log")" >&2; exit 1; }
 grep -qxF "A linked file is missing: Later ($logs/later.log)" "$work/program.log"
@@ -115,6 +107,8 @@ wait_until 8 notified $((before + 1)) || { echo "the missing file was not notifi
 grep -qxF "A linked file is missing: Gone ($logs/gone.log)" "$work/program.log"
 record() { awk -v n="$1" 'BEGIN { RS = "--\n" } NR == n { printf "%s", $0 }' "$work/notified"; }
 [ "$(record "$((before + 1))" | tail -n 2)" = "$(printf 'A linked file is missing\nGone (%s)' "$logs/gone.log")" ]
+# It took the place of the missing link told before, and left the updates' one on the screen.
+[ "$(dunstctl count displayed)" = 2 ] || { echo "notifications shown: $(dunstctl count displayed)" >&2; exit 1; }
 click "$main" 2527 907  # "Update Now"
 stays "SELECT count(*) FROM updates" 2 "$rows"
 [ "$(grep -c 'A linked file is missing: Gone' "$work/program.log")" = 1 ]

@@ -21,6 +21,8 @@ until [ -S "$XDG_RUNTIME_DIR/morvick-session" ]; do
 done
 export WAYLAND_DISPLAY=morvick-session QT_QPA_PLATFORM=wayland
 unset DISPLAY
+# Under AddressSanitizer, stacks unwound in full, as what Mesa keeps shows only so.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 # Whether the compositor shows the main window: its banner's blues, on the compositor's grey.
 shown() {
@@ -47,7 +49,7 @@ until shown; do
 done
 kill -TERM "$pid"
 wait_for_exit
-[ "$status" = 0 ] || { echo "SIGTERM on Wayland: status $status" >&2; exit 1; }
+[ "$status" = 0 ] || { echo "SIGTERM on Wayland: status $status" >&2; cat "$work/program.log" >&2; exit 1; }
 
 program_on_wayland --minimized
 deadline=$((SECONDS + 15))
@@ -71,5 +73,5 @@ XDG_ACTIVATION_TOKEN=launcher-token timeout 10 "$program" >"$work/second.log" 2>
 kill -0 "$pid" || { echo "the first copy ended" >&2; exit 1; }
 kill -TERM "$pid"
 wait_for_exit
-[ "$status" = 0 ] || { echo "SIGTERM on Wayland: status $status" >&2; exit 1; }
+[ "$status" = 0 ] || { echo "SIGTERM on Wayland: status $status" >&2; cat "$work/program.log" >&2; exit 1; }
 echo "on Wayland: --minimized minimised the window as it mapped; a second start handed over its token and ended; SIGTERM ended the program with status 0"

@@ -87,10 +87,13 @@ FAULTS = [
           "void reportFailure(const Error& error) {\n"
           "    if ((error.sqliteCode() & 0xff) == SQLITE_FULL) {\n        return;\n    }\n",
           ["reliability_full_disk"]),
-    Fault("another program's commits ignored", "rows read from a cache that another program's commit made stale",
+    # The pass reads its links afresh; the windows' record sets and the timers keep rows.
+    Fault("another program's commits ignored",
+          "a window that acts on rows another program's commit changed or took away since it read them",
           "    if (othersCommits != m_othersCommitsSeen) {\n",
           "    if (othersCommits != m_othersCommitsSeen && false) {\n",
-          ["reliability_copies"]),
+          ["tst_recordset", "reliability_window_actions_link_menu", "reliability_window_actions_updates"],
+          rows="took again"),
     Fault("the trial of the program's writes skipped",
           "a store whose table refuses the program's rows taken, to fail at every pass and save",
           "void probeWrites(Database& db, const QString& path) {\n",

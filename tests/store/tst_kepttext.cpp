@@ -171,7 +171,10 @@ void TestKeptText::theOldestTextGoesFirstPastTheLimit() {
     for (int i = 1; i <= 5; ++i) {
         store.logWithText(path, QString::number(i), QByteArray(100, char('0' + i)));
     }
-    store.inTransaction([&] { store::keepTextsWithin(store.db(), 350); });
+    QCOMPARE(store::keptTextBytes(store.db()), qint64{500});
+    qint64 left = 0;
+    store.inTransaction([&] { left = store::trimKeptTexts(store.db(), 500, 350); });
+    QCOMPARE(left, qint64{300});
     QCOMPARE(store.textOf(1), QByteArray("<none>"));
     QCOMPARE(store.textOf(2), QByteArray("<none>"));
     QCOMPARE(store.textOf(3), QByteArray(100, '3'));
@@ -179,10 +182,13 @@ void TestKeptText::theOldestTextGoesFirstPastTheLimit() {
     // The updates themselves stay.
     QCOMPARE(store.rows(QStringLiteral("updates"), {"dato"}).size(), 5u);
     // Within the limit, nothing goes.
-    store.inTransaction([&] { store::keepTextsWithin(store.db(), 300); });
+    store.inTransaction([&] { left = store::trimKeptTexts(store.db(), 300, 300); });
+    QCOMPARE(left, qint64{300});
     QCOMPARE(store.keptRows(), qint64{3});
-    store.inTransaction([&] { store::keepTextsWithin(store.db(), 299); });
+    store.inTransaction([&] { left = store::trimKeptTexts(store.db(), 300, 299); });
+    QCOMPARE(left, qint64{200});
     QCOMPARE(store.keptRows(), qint64{2});
+    QCOMPARE(store::keptTextBytes(store.db()), qint64{200});
 }
 
 void TestKeptText::removingAnUpdatesTextTouchesNothingElse() {
@@ -246,10 +252,20 @@ void TestKeptText::looksAreKeptForTheLinkTheyWereTakenOf() {
     const QString b = store.makeFile(QStringLiteral("b.txt"), 3);
     store.addLink(QStringLiteral("A"), a, QStringLiteral("3"));
     store.addLink(QStringLiteral("B"), b, QStringLiteral("3"));
+    // As a whole pass reads them along with its walk over the links as they stand, and one over
+    // some of them each by itself: the same looks.
     const auto readAll = [&store] {
         std::map<qint64, FileLook> looks;
-        store::readLinkLooks(
-            store.db(), [&looks](qint64 id, const FileLook& look) { looks.emplace(id, look); });
+        store::LinkLooksReader reader(store.db());
+        for (const testsupport::Row& link : store.rows(QStringLiteral("link"), {"rowid", "path"})) {
+            const qint64 id = link[0].toLongLong();
+            const QByteArray path = link[1].toUtf8();
+            const std::optional<FileLook> look = reader.lookFor(id, path);
+            if (look) {
+                looks.emplace(id, *look);
+            }
+            [&] { QCOMPARE(store::linkLookOf(store.db(), id, path), look); }();
+        }
         return looks;
     };
     QVERIFY(readAll().empty());

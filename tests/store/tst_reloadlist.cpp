@@ -64,6 +64,7 @@ private slots:
     void reloadAfterAChangeListsTheTableAsItStands_data();
     void reloadAfterAChangeListsTheTableAsItStands();
     void reloadAfterRemovingTheLastRecordLeavesTheList();
+    void reloadAfterAChangeLooksAtTheStoreInItsSteps();
 };
 
 void TestReloadList::oneRecordMapsToSlotOneAndPositionZero() {
@@ -489,6 +490,37 @@ void TestReloadList::reloadAfterRemovingTheLastRecordLeavesTheList() {
     list.records.Delete();
     list.reloadAfter(store::Changed::Deleted, 1);
     QCOMPARE(list.List1.entries, QStringList{"new"});
+}
+
+void TestReloadList::reloadAfterAChangeLooksAtTheStoreInItsSteps() {
+    ThreeLinks links;
+    LinkList& list = links.list;
+    links.fixture.waitBriefly();
+    list.records.setAbsolutePosition(1);
+    list.records.Delete();
+    // Another program holds the store: whatever waits for it must run in the steps given, which
+    // may run away from the list's thread, and fail there, with the list as it was.
+    std::optional<testsupport::StoreHolder> holder(std::in_place, links.fixture.storeFile());
+    QStringList stepsFailed;
+    const store::RunStep steps = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const platform::Error& error) {
+            stepsFailed << error.message();
+            throw;
+        }
+    };
+    QVERIFY_THROWS_EXCEPTION(platform::Error,
+                             store::ReloadAfter(store::Changed::Deleted, 1, list.records, kDesc,
+                                                kPath, list.LinkDesc, list.LinkPath, list.List1,
+                                                list.listed, steps));
+    QCOMPARE(stepsFailed.size(), 1);
+    QCOMPARE(list.List1.entries, (QStringList{"a", "b", "c"}));
+    QCOMPARE(list.List1.changedInPlace, 0);
+    // Once the store is free, the next reload lists the table as it stands.
+    holder.reset();
+    list.reload();
+    QCOMPARE(list.List1.entries, (QStringList{"a", "c"}));
 }
 
 QTEST_GUILESS_MAIN(TestReloadList)

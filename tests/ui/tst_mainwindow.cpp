@@ -1,14 +1,17 @@
 #include <SQLiteCpp/Database.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/Geometry.h"
@@ -26,6 +29,8 @@
 #include "ui/main/UnseenUpdates.h"
 #include "watch/SettleTimes.h"
 #include "watch/WatchStatus.h"
+
+extern char** environ;
 
 using platform::forms::Form;
 using platform::forms::FormRegistry;
@@ -724,13 +729,19 @@ void TestMainWindow::blinkSeesAnotherProcessWriteTheFlagAtTheNextTick() {
     Program program;
     program.store.db().exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journal));
     program.start();
-    const auto byAnotherProcess = [&](const QString& sql) {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"),
-                     {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"),
-                      program.store.storeFile(), sql});
-        QVERIFY(sqlite.waitForFinished(10000));
-        QCOMPARE(sqlite.exitCode(), 0);
+    // The sqlite3 tool, started through posix_spawn: the thread checker sees nothing of a child
+    // that QProcess starts in its own way, and then takes the parent's later writes for races.
+    const auto byAnotherProcess = [&](const char* sql) {
+        const QByteArray store = program.store.storeFile().toLocal8Bit();
+        const char* arguments[] = {"sqlite3",         "-cmd", ".timeout 5000",
+                                   store.constData(), sql,    nullptr};
+        pid_t child = 0;
+        QCOMPARE(posix_spawnp(&child, "sqlite3", nullptr, nullptr,
+                              const_cast<char* const*>(arguments), environ),
+                 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     };
     const auto waitingAtTheNextTick = [&] {
         program.tick(QStringLiteral("Timer4"));
@@ -738,16 +749,17 @@ void TestMainWindow::blinkSeesAnotherProcessWriteTheFlagAtTheNextTick() {
     };
     QVERIFY(!waitingAtTheNextTick());
     // Ticks on a store that no one has written for longer than the file system's times tell
-    // apart stand on the store file's times, until the file moves.
-    QTest::qWait(3500);
+    // apart stand on the store file's times, until the file moves. Only time has to pass here,
+    // with no tick of the window's own meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     QVERIFY(!waitingAtTheNextTick());
-    byAnotherProcess(QStringLiteral("UPDATE temp SET ny = '2'"));
+    byAnotherProcess("UPDATE temp SET ny = '2'");
     QVERIFY(waitingAtTheNextTick());
     QCOMPARE(program.button(QStringLiteral("Command2"))->text(), QStringLiteral("New Updates"));
     // A second write within the same tick of the file's times is seen as well.
-    byAnotherProcess(QStringLiteral("UPDATE temp SET ny = '1'"));
+    byAnotherProcess("UPDATE temp SET ny = '1'");
     QVERIFY(!waitingAtTheNextTick());
-    byAnotherProcess(QStringLiteral("UPDATE temp SET ny = '2'"));
+    byAnotherProcess("UPDATE temp SET ny = '2'");
     QVERIFY(waitingAtTheNextTick());
     // Writes that follow a tick more closely than the file's times can tell: each is seen.
     for (int i = 0; i < 20; ++i) {

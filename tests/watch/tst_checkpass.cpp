@@ -76,6 +76,21 @@ struct CommitWhenBusy {
     }
 };
 
+// Lets another process that holds the store go once the pass waits for it, by a file that the
+// process waits for; the pass tries again meanwhile, ten seconds at most.
+struct LetGoWhenBusy {
+    QString letGo;
+    int waits = 0;
+    static int handler(void* context, int count) {
+        auto* self = static_cast<LetGoWhenBusy*>(context);
+        if (self->waits++ == 0) {
+            QFile(self->letGo).open(QIODevice::WriteOnly);
+        }
+        sqlite3_sleep(5);
+        return count < 2000 ? 1 : 0;
+    }
+};
+
 }  // namespace
 
 class TestCheckPass : public QObject {
@@ -627,6 +642,7 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
         QCOMPARE(committer.waits, 1);
     } else {
         const QString locked = store.folder() + QStringLiteral("/locked");
+        LetGoWhenBusy waiting{store.folder() + QStringLiteral("/let go")};
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty(),
                  "the sqlite3 tool is not installed");
         // Started through the C library, which the thread checker follows into a new process;
@@ -634,14 +650,20 @@ void TestCheckPass::anotherProgramsChangeIsTakenByThePass() {
         FILE* tool = popen(qPrintable(QStringLiteral("sqlite3 '%1'").arg(store.storeFile())), "w");
         QVERIFY(tool != nullptr);
         const QByteArray script =
-            QStringLiteral("BEGIN IMMEDIATE;\n%1;\n.shell touch '%2'\n.shell sleep 0.3\nCOMMIT;\n")
-                .arg(change, locked)
+            QStringLiteral(
+                "BEGIN IMMEDIATE;\n%1;\n.shell touch '%2'\n"
+                ".shell i=0; while [ ! -e '%3' ] && [ $i -lt 2000 ]; do sleep 0.01; "
+                "i=$((i + 1)); done\nCOMMIT;\n")
+                .arg(change, locked, waiting.letGo)
                 .toUtf8();
         std::fwrite(script.constData(), 1, static_cast<std::size_t>(script.size()), tool);
         std::fflush(tool);
         QTRY_VERIFY(QFileInfo::exists(locked));
+        store.db().setBusyHandler(&LetGoWhenBusy::handler, &waiting);
         watch.pass();
+        store.db().setBusyTimeout(5000);
         QCOMPARE(pclose(tool), 0);
+        QVERIFY(waiting.waits > 0);
     }
     QCOMPARE(store.rows(QStringLiteral("updates"), {"desc", "dato"}), logged);
     QCOMPARE(store.rows(QStringLiteral("link"), {"Desc", "dato"}), links);

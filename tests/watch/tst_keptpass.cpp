@@ -125,8 +125,11 @@ private slots:
     void sameLengthRewritesAreLoggedOncePerChange_data();
     void sameLengthRewritesAreLoggedOncePerChange();
     void sameLengthAloneOpensNoFile();
+    void aPassOverSomeLinksComparesWithTheirOwnLooks();
     void aFileThatCannotBeReadKeepsItsUpdate();
     void theOldestTextGoesPastTheLimit();
+    void theLimitCountsWhatAnotherProgramRemoved();
+    void aFileThatGrowsInSmallStepsStillTellsARewrite();
     void textAndLooksThatLostTheirRowGoAtTheNextPass();
     void aDamagedTableOfTextIsMadeGoodAndTheUpdatesStay_data();
     void aDamagedTableOfTextIsMadeGoodAndTheUpdatesStay();
@@ -268,6 +271,28 @@ void TestKeptPass::sameLengthAloneOpensNoFile() {
     QCOMPARE(openings.count(), 0);
 }
 
+void TestKeptPass::aPassOverSomeLinksComparesWithTheirOwnLooks() {
+    Pass pass;
+    setOptions(pass.store, {{store::option::sameLength, 1}, {store::option::keepChanges, 1}});
+    const QString a = pass.file(QStringLiteral("a.log"), "aaaa\n");
+    const QString b = pass.file(QStringLiteral("b.log"), "bbbb\n");
+    pass.watch.pass();
+    setModified(a, 1'700'000'000, 1);
+    setModified(b, 1'700'000'000, 2);
+    write(b, "more\n", true);
+    const auto passOver = [&pass](std::initializer_list<qint64> ids) {
+        const std::vector<qint64> rowIds(ids);
+        watch::CheckLinks(pass.watch.records, pass.watch.state, pass.watch.system,
+                          pass.watch.window, rowIds);
+        QThreadPool::globalInstance()->waitForDone();
+    };
+    passOver({2});
+    passOver({2});
+    passOver({1});
+    QCOMPARE(pass.updates(), (std::vector<Row>{{"b.log", "5", "added more\n"},
+                                               {"a.log", "5", "rewritten aaaa\n"}}));
+}
+
 void TestKeptPass::aFileThatCannotBeReadKeepsItsUpdate() {
     Pass pass;
     setOptions(pass.store, {{store::option::keepChanges, 1}});
@@ -308,6 +333,66 @@ void TestKeptPass::theOldestTextGoesPastTheLimit() {
                   : QStringLiteral("added ") + QString(64 * 1024, QChar(u'a' + int(i)));
         QVERIFY2(updates[i][2] == text, qPrintable(QString::number(i)));
     }
+}
+
+void TestKeptPass::theLimitCountsWhatAnotherProgramRemoved() {
+    Pass pass;
+    setOptions(pass.store, {{store::option::keepChanges, 1}, {store::option::keptTextLimit, 1}});
+    const QString path = pass.file(QStringLiteral("big.log"), "");
+    pass.watch.pass();
+    const auto growAndPass = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            write(path, QByteArray(64 * 1024, 'x'), true);
+            pass.watch.pass();
+        }
+    };
+    growAndPass(15);
+    QCOMPARE(pass.store.rows(store::kKeptTextTable, {"update_id"}).size(), 15u);
+    // Another program removes the ten oldest texts: the five more passes' texts fit beside the
+    // five left, and none goes.
+    pass.store.byAnotherProgram(
+        QStringLiteral("DELETE FROM morvick_kept_text WHERE update_id <= 10"));
+    growAndPass(5);
+    QCOMPARE(pass.store.rows(store::kKeptTextTable, {"update_id"}).size(), 10u);
+    // The pass's own count goes on from there: past 16 texts the oldest go.
+    growAndPass(8);
+    const auto kept = pass.store.rows(store::kKeptTextTable, {"update_id"});
+    QCOMPARE(kept.size(), 16u);
+    QCOMPARE(kept.front().front(), QStringLiteral("13"));
+}
+
+void TestKeptPass::aFileThatGrowsInSmallStepsStillTellsARewrite() {
+    Pass pass;
+    setOptions(pass.store, {{store::option::keepChanges, 1}});
+    const QString path = pass.file(QStringLiteral("board.log"), QByteArray(100, 'a'));
+    pass.watch.pass();
+    const auto hashed = [&pass] {
+        return pass.store.single(QStringLiteral("morvick_link_looks"),
+                                 QStringLiteral("head_length"));
+    };
+    // Each growth is added; the first bytes hashed stay until they could be twice as many.
+    for (int i = 0; i < 6; ++i) {
+        write(path, QByteArray(20, 'b'), true);
+        pass.watch.pass();
+        QCOMPARE(hashed(), i < 5 ? QStringLiteral("100") : QStringLiteral("220"));
+    }
+    // The first byte rewritten in place, then more added: a rewrite.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write("Z");
+    file.close();
+    write(path, "more\n", true);
+    pass.watch.pass();
+    // Emptied and written anew longer, as logrotate's copytruncate leaves it: a rewrite.
+    write(path, QByteArray(300, 'c'));
+    pass.watch.pass();
+    std::vector<Row> updates = pass.updates();
+    QCOMPARE(updates.size(), 8u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        QCOMPARE(updates[i][2], QStringLiteral("added ") + QString(20, u'b'));
+    }
+    QVERIFY2(updates[6][2].startsWith(QStringLiteral("rewritten Z")), qPrintable(updates[6][2]));
+    QCOMPARE(updates[7][2], QStringLiteral("rewritten ") + QString(300, u'c'));
 }
 
 void TestKeptPass::textAndLooksThatLostTheirRowGoAtTheNextPass() {

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/db/Recordset.h"
@@ -123,6 +124,31 @@ struct Watching {
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 
+// The warnings logged while it lives, which Qt Test's own handler gets back afterwards.
+class Warnings {
+public:
+    Warnings() : m_previous(qInstallMessageHandler(&Warnings::handle)) { said().clear(); }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+    bool sayOne(const QString& beginning) const {
+        return std::any_of(said().begin(), said().end(),
+                           [&](const QString& line) { return line.startsWith(beginning); });
+    }
+
+private:
+    static QStringList& said() {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg) {
+            said() << message;
+        }
+    }
+    QtMessageHandler m_previous;
+};
+
 }  // namespace
 
 class TestWatchPasses : public QObject {
@@ -135,6 +161,7 @@ private slots:
     void lostEventsRunAPassOverEveryLink();
     void aChangeBeforeTheWatchIsLoggedWhenItComes();
     void aHeldStoreIsSaidAndTheNextPollPlansAgain();
+    void aChangeTheStoreKeptFromBeingLoggedComesWithTheNextPoll();
 };
 
 void TestWatchPasses::eachChangeIsLoggedOnceByAPassOverItsLink_data() {
@@ -310,6 +337,25 @@ void TestWatchPasses::aHeldStoreIsSaidAndTheNextPollPlansAgain() {
     QTRY_COMPARE_WITH_TIMEOUT(watching.status.state(), watch::WatchStatus::State::Watching, 5000);
     watching.write(QStringLiteral("a.log"), "more\n");
     QTRY_COMPARE_WITH_TIMEOUT(watching.updates(), (std::vector<Row>{{"a", "2"}}), 8000);
+}
+
+void TestWatchPasses::aChangeTheStoreKeptFromBeingLoggedComesWithTheNextPoll() {
+    Watching watching;
+    watching.link(QStringLiteral("a"), QStringLiteral("a.log"), "a\n");
+    watching.start();
+    watching.store.waitBriefly();
+    const Warnings warnings;
+    std::optional<testsupport::StoreHolder> holder(std::in_place, watching.store.storeFile());
+    watching.write(QStringLiteral("a.log"), "more\n");
+    // Its pass and the look after it find the store held by another program.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        warnings.sayOne(QStringLiteral("The watch between passes cannot read the links")), 8000);
+    QVERIFY(warnings.sayOne(QStringLiteral("The check pass stopped")));
+    holder.reset();
+    QVERIFY(watching.updates().empty());
+    watching.runner->setPollInterval(std::chrono::seconds(1));
+    QTRY_COMPARE_WITH_TIMEOUT(watching.updates(), (std::vector<Row>{{"a", "2"}}), 8000);
+    QCOMPARE(watching.wholePasses, 0);
 }
 
 QTEST_MAIN(TestWatchPasses)

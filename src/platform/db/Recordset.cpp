@@ -132,10 +132,18 @@ void Recordset::setAbsolutePosition(qsizetype position) {
 }
 
 void Recordset::Requery() {
+    RequeryFrom({});
+}
+
+void Recordset::RequeryFrom(const std::function<std::vector<qint64>()>& walk) {
     requireOpen();
     validate();
     CancelUpdate();
-    m_rows.requery();
+    if (walk) {
+        m_rows.requeryFrom(walk);
+    } else {
+        m_rows.requery();
+    }
     m_currentDeleted = false;
     m_position = m_rows.isEmpty() ? -1 : 0;
     if (m_position == 0) {

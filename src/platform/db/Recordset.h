@@ -45,6 +45,9 @@ public:
     // Takes the table's keys as they stand now, as a fresh opening would, and stands on the
     // first record. Rows already read stay read while the table has not changed.
     void Requery();
+    // Requery from a walk over the whole table in row id order that reads other fields as well
+    // and gives back the row ids it met, so that the table is looked at once for both.
+    void RequeryFrom(const std::function<std::vector<qint64>()>& walk);
 
     // Reads the current record; false when it is no longer in the table, as once another
     // program deleted it.

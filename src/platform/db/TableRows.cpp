@@ -146,6 +146,20 @@ void TableRows::requery() {
     }
 }
 
+void TableRows::requeryFrom(const std::function<std::vector<qint64>()>& walk) {
+    // The version is taken first: a commit that lands during the walk moves it again.
+    const quint64 version = m_db->changes().versionOf(*m_version);
+    std::vector<qint64> keys = walk();
+    m_appendedEarly.clear();
+    m_keysVersion = version;
+    m_keysRead = true;
+    m_keysWhole = true;
+    if (keys != m_keys) {
+        m_rowsValid = false;
+        m_keys = std::move(keys);
+    }
+}
+
 bool TableRows::holds(qsizetype position, quint64 version) const {
     return m_rowsValid && m_rowsVersion == version && position >= m_start &&
            position < m_start + m_rows;

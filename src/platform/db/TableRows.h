@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,9 @@ public:
     bool isEmpty() const;
     // Takes the table's keys as they stand now; the fields read stay while nothing changed.
     void requery();
+    // The same, from a walk over the whole table in row id order that reads other fields too
+    // and gives back the keys it met: one look at the table for both.
+    void requeryFrom(const std::function<std::vector<qint64>()>& walk);
 
     // Whether the row at the position is still in the table, reading it as needed with the
     // field given; its fields are then held until the next read, save or delete. Blocks read
