@@ -207,12 +207,11 @@ void soundAndShow(MainRecordsets& records, CheckState& state, platform::System& 
     }
 }
 
-// Below this many links a pass is quick enough to run on the GUI thread, where starting a
-// thread would cost more than the looks it could share: as many as one thread looks at in a few
-// milliseconds.
+// Below this many links the store's part of a pass is quick enough for the GUI thread: its read
+// of the links takes a millisecond or so, while other threads look at the files.
 constexpr qsizetype kLinksOnTheGuiThread = 8000;
-// How long the looks of a pass may keep the GUI thread from painting: the rest of them, as on a
-// slow disk, goes on away from it.
+// How long the GUI thread waits for the looks: past it (a slow disk, say) the pass goes on away
+// from it, with the windows painting.
 constexpr int kQuickMs = 20;
 
 // The store's part of a pass, in one write transaction. Its steps run on the GUI thread as far
@@ -294,7 +293,9 @@ bool StorePart::begin(bool here) {
     // another program deleted is not part of the pass, one it appended is.
     const qsizetype count = m_only ? static_cast<qsizetype>(m_only->size()) : linkCount(db());
     m_quickHere = count < kLinksOnTheGuiThread;
-    m_looks.emplace(m_system, MeasureFiles::threadsFor(count, m_soonAfterAnother));
+    // The windows' thread never looks at a file itself: one on a slow disk could keep it.
+    m_looks.emplace(m_system, MeasureFiles::threadsFor(count, m_soonAfterAnother),
+                    here ? MeasureFiles::Caller::OnlyWaits : MeasureFiles::Caller::Looks);
     if (m_only) {
         m_reader.emplace(db(), *m_only);
     } else {
@@ -310,6 +311,9 @@ bool StorePart::steps(bool here) {
     if (here && !m_quickHere) {
         return false;
     }
+    if (!here) {
+        m_looks->callerMayLook();
+    }
     const QDeadlineTimer deadline = here ? m_deadline : QDeadlineTimer(QDeadlineTimer::Forever);
     while (!m_read) {
         if (here && deadline.hasExpired()) {
@@ -319,7 +323,7 @@ bool StorePart::steps(bool here) {
             m_read = true;
             break;
         }
-        m_looks->add(*m_blocks.back(), deadline);
+        m_looks->add(*m_blocks.back());
     }
     if (!m_looks->finish(deadline)) {
         return false;

@@ -31,19 +31,10 @@ constexpr std::array<ThreadsFromSize, 2> kSoonAfterAnother = {{
     {60000, 6},
 }};
 
-// Looks at the block's files from the link given until every one is done or the deadline has
-// passed; returns where it stopped. A failure ends the block's looks, and is kept.
-qsizetype lookAt(platform::System& system, LinkBlock& block, qsizetype from,
-                 QDeadlineTimer deadline, std::exception_ptr& failure) {
-    const bool bounded = !deadline.isForever();
-    qsizetype i = from;
+// Looks at the block's files; a failure ends the block's looks, and is kept.
+void lookAt(platform::System& system, LinkBlock& block, std::exception_ptr& failure) {
     try {
-        for (; i < block.size(); ++i) {
-            // A read of the clock costs a fiftieth of a look, and bounds the wait to one look
-            // past the deadline, on a slow disk too.
-            if (bounded && deadline.hasExpired()) {
-                return i;
-            }
+        for (qsizetype i = 0; i < block.size(); ++i) {
             block.facts[static_cast<std::size_t>(i)] = system.fileFacts(block.path(i));
         }
     } catch (...) {
@@ -51,7 +42,6 @@ qsizetype lookAt(platform::System& system, LinkBlock& block, qsizetype from,
             failure = std::current_exception();
         }
     }
-    return block.size();
 }
 
 }  // namespace
@@ -66,8 +56,8 @@ int MeasureFiles::threadsFor(qsizetype links, bool soonAfterAnother) {
     return std::max(1, std::min(threads, QThread::idealThreadCount()));
 }
 
-MeasureFiles::MeasureFiles(platform::System& system, int threads)
-    : m_system(system), m_threads(threads) {}
+MeasureFiles::MeasureFiles(platform::System& system, int threads, Caller caller)
+    : m_system(system), m_threads(std::max(1, threads)), m_caller(caller) {}
 
 MeasureFiles::~MeasureFiles() {
     {
@@ -80,24 +70,32 @@ MeasureFiles::~MeasureFiles() {
     }
 }
 
-void MeasureFiles::add(LinkBlock& block, QDeadlineTimer deadline) {
+void MeasureFiles::callerMayLook() {
+    m_caller = Caller::Looks;
+}
+
+int MeasureFiles::lookersInThePool() const {
+    return m_caller == Caller::Looks ? m_threads - 1 : m_threads;
+}
+
+void MeasureFiles::add(LinkBlock& block) {
     block.facts.assign(static_cast<std::size_t>(block.size()), std::nullopt);
-    if (m_threads <= 1) {
-        // What a deadline left comes first.
-        if (lookHere(deadline)) {
-            m_begun = &block;
-            m_from = 0;
-            lookHere(deadline);
-        } else {
-            m_waiting.push_back(&block);
-        }
-        return;
-    }
     bool another = false;
     {
-        const std::lock_guard guard(m_guard);
+        std::unique_lock guard(m_guard);
+        if (lookersInThePool() == 0 && m_taking == 0) {
+            // The caller alone looks, as each block comes.
+            guard.unlock();
+            std::exception_ptr failure;
+            lookAt(m_system, block, failure);
+            guard.lock();
+            if (failure && !m_failure) {
+                m_failure = failure;
+            }
+            return;
+        }
         m_waiting.push_back(&block);
-        if (m_taking < m_threads - 1) {
+        if (m_taking < lookersInThePool()) {
             ++m_taking;
             another = true;
         }
@@ -116,7 +114,7 @@ void MeasureFiles::takeBlocks() {
         ++m_looking;
         guard.unlock();
         std::exception_ptr failure;
-        lookAt(m_system, *block, 0, QDeadlineTimer::Forever, failure);
+        lookAt(m_system, *block, failure);
         guard.lock();
         --m_looking;
         if (failure && !m_failure) {
@@ -127,66 +125,31 @@ void MeasureFiles::takeBlocks() {
     m_looked.notify_all();
 }
 
-void MeasureFiles::keepFailure(std::exception_ptr failure) {
-    if (failure) {
-        const std::lock_guard guard(m_guard);
-        if (!m_failure) {
+bool MeasureFiles::finish(QDeadlineTimer deadline) {
+    std::unique_lock guard(m_guard);
+    // A caller that may look takes its share from the last block back, as the pool's threads
+    // take them from the first.
+    while (m_caller == Caller::Looks && !m_waiting.empty()) {
+        LinkBlock* block = m_waiting.back();
+        m_waiting.pop_back();
+        guard.unlock();
+        std::exception_ptr failure;
+        lookAt(m_system, *block, failure);
+        guard.lock();
+        if (failure && !m_failure) {
             m_failure = failure;
         }
     }
-}
-
-bool MeasureFiles::lookHere(QDeadlineTimer deadline) {
-    if (m_begun == nullptr) {
-        return true;
-    }
-    std::exception_ptr failure;
-    m_from = lookAt(m_system, *m_begun, m_from, deadline, failure);
-    keepFailure(failure);
-    if (m_from < m_begun->size()) {
+    const auto looked = [this] { return m_looking == 0 && m_waiting.empty(); };
+    if (deadline.isForever()) {
+        m_looked.wait(guard, looked);
+    } else if (!m_looked.wait_for(
+                   guard, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
+                   looked)) {
         return false;
     }
-    m_begun = nullptr;
-    return true;
-}
-
-bool MeasureFiles::finish(QDeadlineTimer deadline) {
-    // This thread takes its share from the last block back, as the pool's threads take them
-    // from the first.
-    while (lookHere(deadline)) {
-        if (m_threads <= 1) {
-            if (m_waiting.empty()) {
-                break;
-            }
-            m_begun = m_waiting.front();
-            m_waiting.pop_front();
-        } else {
-            const std::lock_guard guard(m_guard);
-            if (m_waiting.empty()) {
-                break;
-            }
-            m_begun = m_waiting.back();
-            m_waiting.pop_back();
-        }
-        m_from = 0;
-    }
-    if (m_begun != nullptr) {
-        return false;
-    }
-    std::exception_ptr failure;
-    {
-        std::unique_lock guard(m_guard);
-        const auto looked = [this] { return m_looking == 0 && m_waiting.empty(); };
-        if (deadline.isForever()) {
-            m_looked.wait(guard, looked);
-        } else if (!m_looked.wait_for(
-                       guard,
-                       std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
-                       looked)) {
-            return false;
-        }
-        failure = std::exchange(m_failure, nullptr);
-    }
+    const std::exception_ptr failure = std::exchange(m_failure, nullptr);
+    guard.unlock();
     if (failure) {
         std::rethrow_exception(failure);
     }

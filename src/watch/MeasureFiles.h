@@ -16,15 +16,15 @@ class System;
 
 namespace watch {
 
-// Looks at the files of the blocks of links handed in, each block as soon as it is in. Where one
-// thread is chosen, the caller looks as it hands each in; where more are, as many less one take
-// the blocks in turn on threads of Qt's pool while the caller reads the next, and the caller
-// takes its share once every block is in. Qt's pool keeps a thread that is done for a while,
-// waiting without spending processor time, so that a pass soon after another wakes the threads
-// it left rather than starting new ones.
+// Looks at the files of the blocks of links handed in, each block as soon as it is in, on as many
+// threads as were chosen: threads of Qt's pool take the blocks in turn while the caller reads the
+// next, and a caller that may look takes its share once every block is in (where one thread is
+// chosen, it looks at each block as it hands it in, and no thread starts). A caller that must
+// keep the windows painting never looks itself, as a file on a slow disk could keep it for
+// seconds, and waits for the others no longer than its deadline.
 //
-// The caller's own looks may be bounded by a deadline, as a thread that must keep the windows
-// painting needs: past it they stop, and what is left waits for a later call.
+// Qt's pool keeps a thread that is done for a while, waiting without spending processor time, so
+// that a pass soon after another wakes the threads it left rather than starting new ones.
 class MeasureFiles {
 public:
     // The threads that pay for a pass over this many links, by what they cost now: soon after
@@ -33,31 +33,34 @@ public:
     // few and the cores.
     static int threadsFor(qsizetype links, bool soonAfterAnother);
 
-    MeasureFiles(platform::System& system, int threads);
+    // Whether the caller looks at files itself.
+    enum class Caller { Looks, OnlyWaits };
+
+    MeasureFiles(platform::System& system, int threads, Caller caller);
     // The looks not yet begun are dropped; those under way are waited for.
     ~MeasureFiles();
     MeasureFiles(const MeasureFiles&) = delete;
     MeasureFiles& operator=(const MeasureFiles&) = delete;
 
+    // From here on, the caller looks too: one that had to wait goes on on a thread that may.
+    void callerMayLook();
+
     // Its facts stand in it once finish() has returned true. A look that fails leaves the
     // others to go on; finish() throws the first failure.
-    void add(LinkBlock& block, QDeadlineTimer deadline = QDeadlineTimer::Forever);
-    // Once every block is in: looks at what is left and waits until every file has been looked
-    // at. False where the deadline came first, the rest left for a later call.
+    void add(LinkBlock& block);
+    // Once every block is in: takes the caller's share of what is left, where it may look, and
+    // waits until every file has been looked at. False where the deadline came first.
     bool finish(QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 private:
+    // The threads of Qt's pool that look.
+    int lookersInThePool() const;
     // Takes the blocks waiting, one at a time, until none is left.
     void takeBlocks();
-    // Looks at the block this thread has begun until it is done (true) or the deadline passes.
-    bool lookHere(QDeadlineTimer deadline);
-    void keepFailure(std::exception_ptr failure);
 
     platform::System& m_system;
     const int m_threads;
-    // The block this thread began, from the link given: one that a deadline stopped.
-    LinkBlock* m_begun = nullptr;
-    qsizetype m_from = 0;
+    Caller m_caller;
     std::vector<QFuture<void>> m_tasks;
 
     // Guards what the pool's threads share with the caller, and says each hand-over to the

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,8 @@ using watch::LinkBlock;
 using watch::LinkBlocks;
 using watch::MeasureFiles;
 
+Q_DECLARE_METATYPE(MeasureFiles::Caller)
+
 namespace {
 
 // Files that are only names: "<n>" has the length n and changed at n * 10; a name that ends
@@ -24,11 +28,15 @@ namespace {
 // by name and by thread, from whichever thread takes it.
 class NamedFiles : public testsupport::FakeSystem {
 public:
-    // How long each look takes, as on a slow disk.
+    // How long each look takes, as on a slow disk, and what runs before it.
     std::chrono::microseconds lookTakes{0};
+    std::function<void(const QString& path)> beforeLook;
 
     std::optional<FileFacts> fileFacts(QByteArrayView storedPath) override {
         const QString path = QString::fromUtf8(storedPath);
+        if (beforeLook) {
+            beforeLook(path);
+        }
         {
             const std::lock_guard guard(m_guard);
             m_looked.push_back(path);
@@ -97,9 +105,10 @@ LinkBlocks blocksOf(int count) {
 }
 
 // Measures the files on the threads given and checks each fact at its place.
-void measureAndCheck(NamedFiles& files, int count, int threads) {
+void measureAndCheck(NamedFiles& files, int count, int threads,
+                     MeasureFiles::Caller caller = MeasureFiles::Caller::Looks) {
     LinkBlocks blocks = blocksOf(count);
-    MeasureFiles looks(files, threads);
+    MeasureFiles looks(files, threads, caller);
     for (const auto& block : blocks) {
         looks.add(*block);
     }
@@ -140,8 +149,9 @@ private slots:
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data();
     void eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace();
     void fewLinksAreLookedAtOnTheCallersThreadAlone();
-    void looksBoundedByADeadlineGoOnLater_data();
-    void looksBoundedByADeadlineGoOnLater();
+    void callerThatOnlyWaitsWaitsNoLongerThanItsDeadline_data();
+    void callerThatOnlyWaitsWaitsNoLongerThanItsDeadline();
+    void callerThatMayLookAtLastTakesItsShare();
     void blocksAreLookedAtWhileTheNextAreRead();
     void noThreadSpendsProcessorTimeAfterTheLooks();
     void failedLookReachesTheCallerAndTheOthersGoOn_data();
@@ -152,10 +162,17 @@ private slots:
 void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("threads");
-    // None, one block, one more than a block, and many blocks, on one thread and on several.
-    for (const int threads : {1, 2, 4}) {
-        for (const int count : {0, 1, 128, 129, 1000, 61 * 1024 + 5}) {
-            QTest::addRow("%d files, %d threads", count, threads) << count << threads;
+    QTest::addColumn<MeasureFiles::Caller>("caller");
+    // None, one block, one more than a block, and many blocks, on one thread and on several,
+    // with the caller among them or waiting only.
+    for (const MeasureFiles::Caller caller :
+         {MeasureFiles::Caller::Looks, MeasureFiles::Caller::OnlyWaits}) {
+        for (const int threads : {1, 2, 4}) {
+            for (const int count : {0, 1, 128, 129, 1000, 61 * 1024 + 5}) {
+                QTest::addRow("%d files, %d threads, the caller %s", count, threads,
+                              caller == MeasureFiles::Caller::Looks ? "looking" : "waiting")
+                    << count << threads << caller;
+            }
         }
     }
 }
@@ -163,14 +180,18 @@ void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace_data() {
 void TestMeasureFiles::eachFileIsLookedAtOnceAndItsFactsStandAtItsPlace() {
     QFETCH(int, count);
     QFETCH(int, threads);
+    QFETCH(MeasureFiles::Caller, caller);
     NamedFiles files;
-    measureAndCheck(files, count, threads);
+    measureAndCheck(files, count, threads, caller);
     const QStringList looked = files.looked();
     QCOMPARE(looked.size(), count);
     const std::set<QString> distinct(looked.begin(), looked.end());
     QCOMPARE(distinct.size(), static_cast<std::size_t>(count));
     // Qt's pool may hand each block to another of the threads it keeps, but never more at once.
     QVERIFY2(files.mostAtOnce() <= threads, qPrintable(QString::number(files.mostAtOnce())));
+    if (caller == MeasureFiles::Caller::OnlyWaits) {
+        QCOMPARE(files.lookedBy(std::this_thread::get_id()), 0);
+    }
 }
 
 // A pass over few links starts no thread: starting one costs more than the looks it would share.
@@ -193,31 +214,33 @@ void TestMeasureFiles::fewLinksAreLookedAtOnTheCallersThreadAlone() {
     }
 }
 
-void TestMeasureFiles::looksBoundedByADeadlineGoOnLater_data() {
+void TestMeasureFiles::callerThatOnlyWaitsWaitsNoLongerThanItsDeadline_data() {
     QTest::addColumn<int>("threads");
     QTest::newRow("one thread") << 1;
     QTest::newRow("three threads") << 3;
 }
 
-// A caller that must keep the windows painting stops its looks at the deadline, one look past it
-// at most, and every file is looked at once all the same when it finishes without one.
-void TestMeasureFiles::looksBoundedByADeadlineGoOnLater() {
+// A caller that must keep the windows painting looks at no file and waits for a look that does
+// not end no longer than its deadline; once it may wait longer, every file is looked at once.
+void TestMeasureFiles::callerThatOnlyWaitsWaitsNoLongerThanItsDeadline() {
     QFETCH(int, threads);
     NamedFiles files;
-    files.lookTakes = std::chrono::milliseconds(1);
+    std::promise<void> diskWakes;
+    const std::shared_future<void> woken = diskWakes.get_future().share();
+    files.beforeLook = [woken](const QString& path) {
+        if (path.endsWith(QLatin1String("/130"))) {
+            woken.wait();  // a disk that spins up as it is first read
+        }
+    };
     const int count = 300;
-    constexpr int kDeadlineMs = 30;
     LinkBlocks blocks = blocksOf(count);
-    MeasureFiles looks(files, threads);
-    const QDeadlineTimer deadline(kDeadlineMs);
+    MeasureFiles looks(files, threads, MeasureFiles::Caller::OnlyWaits);
     for (const auto& block : blocks) {
-        looks.add(*block, deadline);
+        looks.add(*block);
     }
-    QVERIFY(!looks.finish(deadline));
-    QVERIFY(deadline.hasExpired());
-    // Each look takes a millisecond at least, and none of the caller's begins past the deadline.
-    const int caller = files.lookedBy(std::this_thread::get_id());
-    QVERIFY2(caller <= kDeadlineMs + 1, qPrintable(QString::number(caller)));
+    QVERIFY(!looks.finish(QDeadlineTimer(20)));
+    QCOMPARE(files.lookedBy(std::this_thread::get_id()), 0);
+    diskWakes.set_value();
     QVERIFY(looks.finish());
     const QStringList looked = files.looked();
     QCOMPARE(looked.size(), count);
@@ -230,10 +253,25 @@ void TestMeasureFiles::looksBoundedByADeadlineGoOnLater() {
     }
 }
 
+// One that goes on on a thread that may look takes its share of what is left.
+void TestMeasureFiles::callerThatMayLookAtLastTakesItsShare() {
+    NamedFiles files;
+    files.lookTakes = std::chrono::microseconds(200);
+    LinkBlocks blocks = blocksOf(20 * 128);
+    MeasureFiles looks(files, 1, MeasureFiles::Caller::OnlyWaits);
+    for (const auto& block : blocks) {
+        looks.add(*block);
+    }
+    looks.callerMayLook();
+    QVERIFY(looks.finish());
+    QCOMPARE(files.looked().size(), 20 * 128);
+    QVERIFY(files.lookedBy(std::this_thread::get_id()) > 0);
+}
+
 void TestMeasureFiles::blocksAreLookedAtWhileTheNextAreRead() {
     NamedFiles files;
     LinkBlocks blocks = blocksOf(5 * 128);
-    MeasureFiles looks(files, 2);
+    MeasureFiles looks(files, 2, MeasureFiles::Caller::Looks);
     for (std::size_t k = 0; k < 4; ++k) {
         looks.add(*blocks[k]);
     }
@@ -254,7 +292,7 @@ void TestMeasureFiles::noThreadSpendsProcessorTimeAfterTheLooks() {
     files.lookTakes = std::chrono::microseconds(20);  // long enough for every thread to join in
     {
         LinkBlocks blocks = blocksOf(5000);
-        MeasureFiles looks(files, 4);
+        MeasureFiles looks(files, 4, MeasureFiles::Caller::Looks);
         for (const auto& block : blocks) {
             looks.add(*block);
         }
@@ -286,7 +324,7 @@ void TestMeasureFiles::failedLookReachesTheCallerAndTheOthersGoOn() {
     {
         LinkBlocks blocks = blocksOf(500);
         blocks[2]->append(9999, "321 fails", "0");
-        MeasureFiles looks(files, threads);
+        MeasureFiles looks(files, threads, MeasureFiles::Caller::Looks);
         for (const auto& block : blocks) {
             looks.add(*block);
         }
@@ -302,7 +340,7 @@ void TestMeasureFiles::looksLeftBeforeAllBlocksAreInEnd() {
     files.lookTakes = std::chrono::microseconds(50);
     LinkBlocks blocks = blocksOf(1000);
     {
-        MeasureFiles looks(files, 2);
+        MeasureFiles looks(files, 2, MeasureFiles::Caller::Looks);
         for (std::size_t k = 0; k < 6; ++k) {
             looks.add(*blocks[k]);
         }
