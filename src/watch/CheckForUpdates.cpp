@@ -216,7 +216,8 @@ constexpr int kQuickMs = 20;
 
 // The store's part of a pass, in one write transaction. Its steps run on the GUI thread as far
 // as none of them can wait, and the rest away from it: a write lock that another program holds,
-// a pass of many links, looks that take longer than a moment, and changes to write and sync.
+// a pass of many links, looks (which the GUI thread only waits for) that take longer than a
+// moment, and changes to write and sync.
 class StorePart {
 public:
     using Only = std::optional<std::span<const qint64>>;

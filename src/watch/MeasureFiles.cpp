@@ -68,6 +68,8 @@ MeasureFiles::~MeasureFiles() {
     for (QFuture<void>& task : m_tasks) {
         task.waitForFinished();
     }
+    // Each task's last touch of this came under the guard: this one says so to the checker.
+    const std::lock_guard guard(m_guard);
 }
 
 void MeasureFiles::callerMayLook() {
