@@ -167,6 +167,19 @@ void measure(int count, int runs) {
             QStringLiteral("processor, pass soon after another, N = %1 / bare, 1 thread")
                 .arg(count),
             againstOne);
+        {
+            const bench::CostTurns qt = bench::costByTurns(
+                runs, [&] { return bench::costOf([&] { bare.unchangedOnQtPool(); }); },
+                [&] { return bench::costOf([&] { bare.unchangedOnOneThread(); }); }, pause);
+            bench::printNote(
+                QStringLiteral("floor: pass soon after another, N = %1, bare on Qt's pool / on 1 "
+                               "thread")
+                    .arg(count),
+                QStringLiteral("wall %1x, processor %2x")
+                    .arg(qt.wall.ours.median() / qt.wall.baseline.median(), 0, 'f', 2)
+                    .arg(qt.processor.ours.median() / qt.processor.baseline.median(), 0, 'f', 2),
+                QString(), true);
+        }
         bench::printRow(
             QStringLiteral("pass soon after another, nothing changed, N = %1 / %2")
                 .arg(count)

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtGlobal>
 #include <atomic>
 #include <cstdio>
@@ -89,6 +90,24 @@ long long BarePass::unchangedOnThreads(int threads) {
         }
         share(0, count / n);
     }
+    exec("COMMIT");
+    return changed;
+}
+
+long long BarePass::unchangedOnQtPool() {
+    exec("BEGIN IMMEDIATE");
+    readLinks(false);
+    std::vector<std::size_t> links(m_paths.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i] = i;
+    }
+    std::atomic<long long> changed{0};
+    QtConcurrent::blockingMap(links, [this, &changed](std::size_t i) {
+        struct stat facts {};
+        if (::stat(m_paths[i].c_str(), &facts) == 0 && facts.st_size != m_lengths[i]) {
+            ++changed;
+        }
+    });
     exec("COMMIT");
     return changed;
 }

@@ -29,6 +29,9 @@ public:
     long long unchangedOnOneThread(WriteLock lock = WriteLock::Held);
     // Reads the links, then looks at the files on as many threads, each its share of them.
     long long unchangedOnThreads(int threads);
+    // Reads the links, then looks at the files on the threads of Qt's pool, which keeps them
+    // between passes, by its own call that shares the work among them.
+    long long unchangedOnQtPool();
     // Reads the links with their descriptions, looks at each file, logs each change with the
     // file's date and refreshes its length, in one transaction.
     void everyFileChanged();
