@@ -33,7 +33,7 @@ struct KeptText {
 };
 
 // What one update keeps at most.
-constexpr qint64 kKeptBytes = 64 * 1024;
+constexpr qint64 kKeptBytes = qint64{64} * 1024;
 
 // The update's fields as the pass writes them, which its kept text is checked against.
 struct UpdateStamp {

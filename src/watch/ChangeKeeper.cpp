@@ -18,7 +18,7 @@ using platform::Error;
 using store::FileLook;
 using store::KeptText;
 
-constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kMiB = qint64{1024} * 1024;
 
 // Failures that say the table refused the statement, and leave the transaction as it was; any
 // other (a full disk, an error of input or output, a damaged file) is the store's, and the

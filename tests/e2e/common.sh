@@ -134,6 +134,15 @@ on_display() { "$@"; }
 # Runs xwindow.py on the program's display.
 window() { on_display python3 "$here/xwindow.py" "$@"; }
 
+# Waits until the minimised main window shows "Is in Scan mode Now". Its captions take turns
+# every 2 s, seven to a round: that one comes 2 to 4 s after the window is minimised and then
+# only a round (14 s) later, so the wait outlasts a round and a half.
+scan_caption_shown() { window wait "Is in Scan mode Now" 25 >/dev/null; }
+
+# Waits until the main window, shown again, has left its Scan mode captions: its caption is the
+# program's name from the captions' next turn, at most 2 s after it was restored.
+scan_caption_gone() { window gone "Is in Scan mode Now" 10; }
+
 # A variable of the program's own environment.
 program_env() {
     local process value

@@ -13,11 +13,11 @@ add_link "News" "$work/news.txt" 3
 
 start_program
 window wait "$main" 15 >/dev/null
-wait_for "SELECT count(*) FROM updates" 5 1  # the first pass
+wait_for "SELECT count(*) FROM updates" 15 1  # the first pass
 printf 'grown again' >"$work/news.txt"
 press "$main" "Help"
 window wait "$help" 10 >/dev/null
-window gone "$main" 5
+window gone "$main" 15
 
 press "$help" "Update Now" "Scan Mode" "Config"
 stays "SELECT count(*) FROM updates" 1 1 || { echo "a command of help ran a pass" >&2; exit 1; }
@@ -28,21 +28,21 @@ window gone "$main" 1
 
 press "$help" "About"
 window wait "$about" 10 >/dev/null
-window wait "$main" 5 >/dev/null
-window gone "$help" 5
+window wait "$main" 15 >/dev/null
+window gone "$help" 15
 press "$about" "Back to Main"  # which leads to help
 window wait "$help" 10 >/dev/null
-window gone "$about" 5
+window gone "$about" 15
 window wait "$main" 1 >/dev/null
 
 press "$help" "About"
 window wait "$about" 10 >/dev/null
 window close "$about"
 window wait "$help" 10 >/dev/null
-window gone "$about" 5
+window gone "$about" 15
 press "$help" "Back to Main"
-window gone "$help" 5
-window wait "$main" 5 >/dev/null
+window gone "$help" 15
+window wait "$main" 15 >/dev/null
 
 window close "$main"
 wait_for_exit

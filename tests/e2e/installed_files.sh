@@ -47,9 +47,9 @@ bash "$(dirname "$0")/manual_page.sh" "$prefix/share/man/man1/morvick-viewer.1.g
     start_program
     window wait "Morvick Viewer V3.0" 15 >/dev/null
     click "Morvick Viewer V3.0" 2527 1867  # "Scan Mode"
-    window wait "Is in Scan mode Now" 6 >/dev/null
+    scan_caption_shown
     on_display timeout 10 "$program" || { echo "a second start ended with status $?" >&2; exit 1; }
-    window gone "Is in Scan mode Now" 4
+    scan_caption_gone
     window close "Morvick Viewer V3.0"
     wait_for_exit
     [ "$status" = "0" ] || { echo "the installed program ended with status $status" >&2; exit 1; }

@@ -22,12 +22,12 @@ main_windows_become() {
 }
 
 click "Morvick Viewer V3.0" 2527 1867  # "Scan Mode"
-window wait "Is in Scan mode Now" 6 >/dev/null
+scan_caption_shown
 started=$SECONDS
 on_display timeout 10 "$program" >"$work/second.log" 2>&1 || { echo "the second start ended with status $?" >&2; cat "$work/second.log" >&2; exit 1; }
 [ $((SECONDS - started)) -le 3 ] || { echo "the second start took $((SECONDS - started)) s" >&2; exit 1; }
 [ ! -s "$work/second.log" ] || { echo "the second start said: $(cat "$work/second.log")" >&2; exit 1; }
-window gone "Is in Scan mode Now" 4
+scan_caption_gone
 for _ in $(seq 10); do
     [ "$(captions)" = "Morvick Viewer V3.0" ] || { echo "the first copy still cycles its caption: $(captions)" >&2; exit 1; }
     sleep 0.5
@@ -43,7 +43,7 @@ for options in "--new-instance" "--store $work/other.mdb"; do
     main_windows_become 2 15 || { cat "$work/beside.log" >&2; exit 1; }
     kill "$beside"
     wait "$beside" || true
-    main_windows_become 1 5
+    main_windows_become 1 15
 done
 [ -f "$work/other.mdb" ] || { echo "the other store was not made" >&2; exit 1; }
 

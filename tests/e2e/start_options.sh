@@ -63,9 +63,15 @@ for manager in openbox xfwm4; do
     sqlite3 "$other" "DELETE FROM updates; UPDATE link SET dato = '3'"
     start_program bash "$here/in_session.sh" "$manager" -- --minimized --store "$other"
     deadline=$((SECONDS + 15))
-    until managed_state_is "Iconic hidden" && captions | grep -qx "Is in Scan mode Now" &&
+    until managed_state_is "Iconic hidden" &&
         [ "$(sqlite3 -cmd ".timeout 2000" "$other" "SELECT count(*) FROM updates")" = 1 ]; do
         [ $SECONDS -le $deadline ] || { echo "$manager: the window is '$(managed_state)', captioned '$(captions)'" >&2; exit 1; }
+        sleep 0.1
+    done
+    # The Scan mode captions take turns every 2 s, seven to a round: this one comes once a round.
+    deadline=$((SECONDS + 25))
+    until captions | grep -qx "Is in Scan mode Now"; do
+        [ $SECONDS -le $deadline ] || { echo "$manager: the window is captioned '$(captions)'" >&2; exit 1; }
         sleep 0.1
     done
     holds 2 managed_state_is "Iconic hidden" || { echo "$manager: the window became '$(managed_state)'" >&2; exit 1; }

@@ -40,9 +40,9 @@ icon_becomes same "$plain"
 # Minimised, the caption cycles; after a click on the icon it comes back to the program's name
 # at the caption's next step, and stays.
 click "Morvick Viewer V3.0" 2527 1867  # "Scan Mode"
-window wait "Is in Scan mode Now" 6 >/dev/null
+scan_caption_shown
 on_display xdotool mousemove --sync "$x" "$y" click 1
-window gone "Is in Scan mode Now" 4
+scan_caption_gone
 captions() { on_display xdotool search --classname morvick-viewer getwindowname %@ | sort -u; }
 for _ in $(seq 10); do
     [ "$(captions)" = "Morvick Viewer V3.0" ] || { echo "the main window still cycles its caption: $(captions)" >&2; exit 1; }

@@ -61,9 +61,9 @@ done
 
 # The host's click brings back the minimised window.
 click "$main" 2527 1867  # "Scan Mode"
-window wait "Is in Scan mode Now" 6 >/dev/null
+scan_caption_shown
 host activate "$item"
-window gone "Is in Scan mode Now" 4
+scan_caption_gone
 
 # "View Updates" from the All Links window: the Updates window, the updates seen.
 press "$main" "View All links"

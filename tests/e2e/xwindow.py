@@ -25,7 +25,7 @@ x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XInternAtom.restype = Atom
 x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
 class WindowAttributes(ctypes.Structure):
@@ -87,7 +87,9 @@ def close(display, window):
     event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.data[1] = 0  # CurrentTime
     x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
+    # Until the server answers: one that reads a client's last request only after the client
+    # has gone drops it, and a loaded server often does.
+    x11.XSync(display, 0)
 
 
 def main():

@@ -15,6 +15,7 @@ pass; --keep leaves the scratch folder. MORVICK_MUTANT_JOBS sets the build's par
 --plant is the quick check that CI runs, so that no fault goes stale as the code changes: it
 plants each fault in a scratch copy of its file and, where the build folder (./build, or
 $MORVICK_BUILD_DIR) has its compile command, compiles that copy for its syntax, in seconds.
+It compiles with the headers as the build folder last laid them out: run it after a build.
 
 Exit status: 0 every fault caught (or, with --plant, planted); 1 a fault not caught or not
 planted.

@@ -41,7 +41,7 @@ protected:
 
 private:
     struct Control {
-        const store::MoreOption* option;
+        const store::MoreOption* option = nullptr;
         QCheckBox* onOff = nullptr;
         QSpinBox* number = nullptr;
     };
