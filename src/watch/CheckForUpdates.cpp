@@ -294,7 +294,7 @@ bool StorePart::begin(bool here) {
     // another program deleted is not part of the pass, one it appended is.
     const qsizetype count = m_only ? static_cast<qsizetype>(m_only->size()) : linkCount(db());
     m_quickHere = count < kLinksOnTheGuiThread;
-    // The windows' thread never looks at a file itself: one on a slow disk could keep it.
+    // The GUI thread never looks at a file itself: one on a slow disk could keep it.
     m_looks.emplace(m_system, MeasureFiles::threadsFor(count, m_soonAfterAnother),
                     here ? MeasureFiles::Caller::OnlyWaits : MeasureFiles::Caller::Looks);
     if (m_only) {

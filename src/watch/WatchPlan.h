@@ -43,7 +43,7 @@ struct WatchedFolder {
 };
 
 // The links and their folders as one plan watches them: which links an event of a watch names,
-// and how each link is watched. Made away from the windows' thread, then handed to the watch.
+// and how each link is watched. Made away from the GUI thread, then handed to the watch.
 struct WatchPlan {
     std::vector<qint64> ids;  // in the table's order, which is the row ids' order
     std::vector<quint32> folderOf;

@@ -22,7 +22,7 @@ public:
     int repaints = 0;
     // Runs in each repaint, as a window's own handlers would if they were let in.
     std::function<void()> whileRepainting;
-    // The nested event loops the pass ran, each while its work went on off the windows' thread,
+    // The nested event loops the pass ran, each while its work went on off the GUI thread,
     // and what runs as each begins.
     int nestedLoops = 0;
     std::function<void()> beforeNestedLoop;

@@ -790,7 +790,7 @@ void TestCheckPass::twoCopiesOnOneStoreLogEachChangeOnce() {
 void TestCheckPass::noOtherProgramWritesDuringThePass_data() {
     QTest::addColumn<WriteTried>("when");
     QTest::newRow("while the pass looks at the files") << WriteTried::WhileLooking;
-    QTest::newRow("as the pass goes on off the windows' thread to log its change")
+    QTest::newRow("as the pass goes on off the GUI thread to log its change")
         << WriteTried::AsThePassGoesAway;
     QTest::newRow("while the pass logs its change") << WriteTried::WhileLogging;
 }
@@ -810,7 +810,7 @@ void TestCheckPass::noOtherProgramWritesDuringThePass() {
             refused += e.getErrorCode() == SQLITE_BUSY ? 1 : 0;
         }
     };
-    // The pass's log waits for the windows' thread to have tried, so that the try falls
+    // The pass's log waits for the GUI thread to have tried, so that the try falls
     // between the pass's read of the link and its write.
     std::promise<void> tried;
     std::future<void> triedDone = tried.get_future();
@@ -891,7 +891,7 @@ void TestCheckPass::passLeavesTheWindowsThreadOnlyWhereItMayWait() {
         QCOMPARE(pclose(tool), 0);
     }
     // A reader keeps no pass waiting; a writer's hold, a write to sync, or work too long to be
-    // quick each take the pass off the windows' thread.
+    // quick each take the pass off the GUI thread.
     QCOMPARE(watch.window.nestedLoops, nestedLoops);
     if (around == Around::AnotherProcessHolds) {
         // It waited for the other process with the windows painting.
@@ -1002,7 +1002,7 @@ void TestCheckPass::windowsRepaintWhileThePassWaits() {
 
 void TestCheckPass::passAskedForInsideAPassDoesNothing() {
     StoreFixture store;
-    // Looks slow enough that the pass goes on away from the windows' thread after the first.
+    // Looks slow enough that the pass goes on away from the GUI thread after the first.
     for (const char* name : {"l1.txt", "l2.txt"}) {
         store.addLink(QLatin1String(name), store.makeFile(QLatin1String(name), 4),
                       QStringLiteral("1"));
