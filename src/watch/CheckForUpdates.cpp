@@ -158,7 +158,7 @@ void logChanges(MainRecordsets& records, const LinkBlocks& blocks, CheckState& s
             }
             updates.setFieldBytes(field::path, block->path(i));
             updates.setFieldBytes(field::dato, block->storedSize(i));
-            // When this pass found the change, so that the log shows when the file changed.
+            // The file's own date and time of change, as this pass read it from the file.
             const QByteArray tid = system.dateTimeText(look->modified).toUtf8();
             updates.setFieldBytes(field::tid, tid);
             updates.Update();

@@ -2,8 +2,8 @@
 # Escape in every window, under a real window manager, with the focus where the operator left
 # it: each window goes as its close box makes it go. The viewers, the Link Menu (also on its
 # picker page, the folder list focused), the settings and help return to the main window; about
-# returns to help with the main window still behind; in a box it answers "No"; on the main
-# window, the last one loaded, the program ends with status 0.
+# returns to help with the main window still behind; in a box it answers "No". On the main
+# window Escape does nothing: the program and its watch go on until "Exit".
 source "$(dirname "$0")/common.sh"
 command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (Debian openbox)"; exit 77; }
 export SESSION_LOGS=$work
@@ -64,8 +64,12 @@ keys_to "$help" Escape
 window gone "$help" 5
 window wait "$main" 5 >/dev/null
 
-# The main window, the last one loaded: the program ends.
+# The main window stays, and the program with it; "Exit" ends it.
 keys_to "$main" Escape
+sleep 1
+running || { echo "Escape on the main window ended the program" >&2; exit 1; }
+window wait "$main" 1 >/dev/null || { echo "Escape on the main window closed it" >&2; exit 1; }
+press "$main" "Exit"
 wait_for_exit
 [ "$status" = "0" ] || { echo "the program ended with status $status" >&2; cat "$work/program.log" >&2; exit 1; }
-echo "Escape went as each window's close box goes, also from about to help and from a box's No"
+echo "Escape went as each window's close box goes, also from about to help and from a box's No, and left the main window be"

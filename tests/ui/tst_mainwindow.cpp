@@ -137,6 +137,7 @@ private slots:
     void exitEndsWithoutUnloading_data();
     void exitEndsWithoutUnloading();
     void closeBoxUnloadsAndEndsTheProgram();
+    void escapeLeavesTheMainWindowLoaded();
     void windowButtonsWaitForTheirWindows();
     void viewersHideAndComeBackWithoutANewLoad();
     void viewUpdatesMarksTheUpdatesSeen();
@@ -393,6 +394,29 @@ void TestMainWindow::closeBoxUnloadsAndEndsTheProgram() {
     program.start()->close();
     QVERIFY(!program.windows.isLoaded(ui::windows::main));
     QTRY_COMPARE(noWindow.count(), 1);
+}
+
+void TestMainWindow::escapeLeavesTheMainWindowLoaded() {
+    // Escape goes back here from every other window; a second press must not end the watch.
+    Program program;
+    const QString path = program.store.makeFile(QStringLiteral("l.txt"), 2);
+    program.store.addLink(QStringLiteral("L"), path, QStringLiteral("2"));
+    QSignalSpy noWindow(&program.windows, &FormRegistry::noWindowLoaded);
+    MainWindow* main = program.start();
+    QApplication::setActiveWindow(main);
+    QPushButton* updateNow = program.button(QStringLiteral("Command4"));
+    for (QWidget* focus : {static_cast<QWidget*>(main), static_cast<QWidget*>(updateNow)}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(program.windows.isLoaded(ui::windows::main));
+        QVERIFY(main->isVisible());
+    }
+    QCOMPARE(noWindow.count(), 0);
+    // The other keys still reach the window: Enter presses the focused "Update Now".
+    program.store.makeFile(QStringLiteral("l.txt"), 5);
+    QTest::keyClick(updateNow, Qt::Key_Return);
+    QTRY_COMPARE(program.store.rows(QStringLiteral("updates"), {"desc"}).size(), 1u);
 }
 
 void TestMainWindow::windowButtonsWaitForTheirWindows() {

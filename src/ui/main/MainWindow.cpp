@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -217,6 +218,16 @@ MainWindow::MainWindow(platform::forms::FormRegistry& registry, platform::db::Da
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // The other windows' Escape goes back here; here it would end the program and its watch,
+    // which only "Exit" and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
 
 void MainWindow::Form_Load() {
     centreOnScreen();

@@ -70,6 +70,8 @@ public:
 
 protected:
     void Form_Load() override;
+    // Escape leaves this window as it is: a stray key press must not end the watch.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openWindow(const QString& name, bool unloadFirst);
