@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-svg-dev qt6-wayland libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev qt6-wayland libgl-dev libwayland-dev wayland-protocols
   libsqlite3-dev libsqlitecpp-dev sqlite3 zlib1g-dev
   libcanberra-dev sound-theme-freedesktop
   libglib2.0-dev
@@ -14,7 +14,7 @@ packages=(
   desktop-file-utils appstream lintian help2man man-db libglib2.0-bin
   adwaita-qt6
   at-spi2-core python3-pyatspi python3-gi dbus-daemon
-  dunst trayer weston imagemagick openbox xfwm4 xfconf x11-utils
+  dunst trayer weston sway imagemagick openbox xfwm4 xfconf x11-utils
   clang clang-tidy libclang-rt-dev
 )
 

@@ -20,6 +20,9 @@ namespace app {
 
 namespace {
 
+// The desktop entry's name, which ties the windows to it and names the program to the compositor.
+const QString kDesktopEntry = QStringLiteral("example.taskerel.MorvickViewer");
+
 void warnSecondCopies(const platform::OneCopy& oneCopy) {
     qWarning().noquote() << QStringLiteral(
                                 "morvick-viewer: %1; a second start on this store will run a "
@@ -47,7 +50,7 @@ EarlyStart::EarlyStart(const Start& start)
     : m_work(std::async(std::launch::async, [this, start] {
           Outcome outcome;
           if (!start.newInstance) {
-              outcome.claim = m_oneCopy.claim(start.storePath);
+              outcome.claim = m_oneCopy.claim(start.storePath, kDesktopEntry);
           }
           // A copy that asked the running one to show, or found it silent, ends without the store.
           if (outcome.claim == platform::OneCopy::Claim::AskedToShow ||
@@ -97,7 +100,7 @@ int run(QApplication& application, const Start& start, EarlyStart& early) {
     QApplication::setApplicationName(QStringLiteral("Morvick Viewer V3.0"));
     QApplication::setWindowIcon(ui::programIcon());
     // Ties the windows to the desktop entry, for the task bar's icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.taskerel.MorvickViewer"));
+    QGuiApplication::setDesktopFileName(kDesktopEntry);
     // The program ends when no window is loaded, which a hidden window still is.
     QApplication::setQuitOnLastWindowClosed(false);
 

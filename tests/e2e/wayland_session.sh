@@ -2,7 +2,7 @@
 # The desktop session natively on Wayland, on a headless compositor (weston, which has no
 # xdg-activation): --minimized maps the main window and has the compositor minimise it at once,
 # as the protocol has no minimised start, and it stays so; a second start passes its launcher's
-# activation token on and ends with status 0 at once; SIGTERM ends the program with status 0.
+# activation token on, or without one finds none to ask for, and ends with status 0 at once; SIGTERM ends the program with status 0.
 source "$(dirname "$0")/common.sh"
 for tool in weston weston-screenshooter convert; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (Debian weston, imagemagick)"; exit 77; }
@@ -65,11 +65,15 @@ until hidden; do
 done
 holds 2 hidden || { echo "the minimised window came back by itself" >&2; exit 1; }
 
-started=$SECONDS
-XDG_ACTIVATION_TOKEN=launcher-token timeout 10 "$program" >"$work/second.log" 2>&1 ||
-    { echo "the second start ended with status $?" >&2; cat "$work/second.log" >&2; exit 1; }
-[ $((SECONDS - started)) -le 3 ] || { echo "the second start took $((SECONDS - started)) s" >&2; exit 1; }
-[ ! -s "$work/second.log" ] || { echo "the second start said: $(cat "$work/second.log")" >&2; exit 1; }
+# With its launcher's token, and with none: it asks the compositor for one, which has nothing to
+# give, and hands its request over all the same.
+for token in launcher-token ""; do
+    started=$SECONDS
+    XDG_ACTIVATION_TOKEN=$token timeout 10 "$program" >"$work/second.log" 2>&1 ||
+        { echo "the second start (token '$token') ended with status $?" >&2; cat "$work/second.log" >&2; exit 1; }
+    [ $((SECONDS - started)) -le 3 ] || { echo "the second start (token '$token') took $((SECONDS - started)) s" >&2; exit 1; }
+    [ ! -s "$work/second.log" ] || { echo "the second start (token '$token') said: $(cat "$work/second.log")" >&2; exit 1; }
+done
 kill -0 "$pid" || { echo "the first copy ended" >&2; exit 1; }
 kill -TERM "$pid"
 wait_for_exit

@@ -42,8 +42,10 @@ void leaveDeadSocket(const QString& path) {
     ::close(fd);
 }
 
-// A connection to the socket at the path that sends nothing; -1 when none can be made.
-int connectTo(const QString& path) {
+// A socket of the kind the local requests use, at the path, bound or connected as `use` does;
+// -1 when the path does not fit a socket's address or `use` fails.
+template <typename Use>
+int socketAt(const QString& path, Use use) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -52,11 +54,25 @@ int connectTo(const QString& path) {
         return -1;
     }
     std::copy(name.begin(), name.end(), address.sun_path);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    if (!use(fd, reinterpret_cast<sockaddr*>(&address), socklen_t{sizeof(address)})) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// A connection to the socket at the path that sends nothing; -1 when none can be made.
+int connectTo(const QString& path) {
+    return socketAt(path, [](int fd, const sockaddr* address, socklen_t size) {
+        return ::connect(fd, address, size) == 0;
+    });
+}
+
+// A socket that takes connections and never reads them, as a compositor that hangs.
+int listenSilently(const QString& path) {
+    return socketAt(path, [](int fd, const sockaddr* address, socklen_t size) {
+        return ::bind(fd, address, size) == 0 && ::listen(fd, 4) == 0;
+    });
 }
 
 // The id of a process that has ended.
@@ -78,6 +94,8 @@ private slots:
     void secondStartOnAStoreAsksTheFirst();
     void onlyTheShowRequestIsAnswered();
     void laterStartPassesItsActivationToken();
+    void laterStartHandsOverWhenTheCompositorGivesNoToken_data();
+    void laterStartHandsOverWhenTheCompositorGivesNoToken();
     void senderThatSendsNothingIsLetGo();
     void storesAreToldApartByTheirFile_data();
     void storesAreToldApartByTheirFile();
@@ -177,6 +195,52 @@ void TestDesktop::laterStartPassesItsActivationToken() {
     QCOMPARE(OneCopy().claim(store), OneCopy::Claim::AskedToShow);
     QTRY_COMPARE(asked.count(), 2);
     QCOMPARE(asked.back().front().toString(), QString());
+}
+
+void TestDesktop::laterStartHandsOverWhenTheCompositorGivesNoToken_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("no compositor behind the name") << false;
+    QTest::newRow("a compositor that never answers") << true;
+}
+
+void TestDesktop::laterStartHandsOverWhenTheCompositorGivesNoToken() {
+    QFETCH(bool, silent);
+    const QString store = m_dir.filePath(QStringLiteral("untokened.mdb"));
+    const QString compositor = m_dir.filePath(QStringLiteral("compositor"));
+    QFile::remove(compositor);
+    const int listening = silent ? listenSilently(compositor) : -1;
+    QVERIFY(!silent || listening >= 0);
+    OneCopy first;
+    QSignalSpy asked(&first, &OneCopy::showRequested);
+    QCOMPARE(first.claim(store), OneCopy::Claim::First);
+    QVERIFY(first.listen());
+    // A later start in a Wayland session whose launcher gave it no token: it asks for one.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("WAYLAND_DISPLAY", QFile::encodeName(compositor));
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QElapsedTimer took;
+    took.start();
+    std::future<OneCopy::Claim> later =
+        std::async(std::launch::async, [store] { return OneCopy().claim(store, kAppId); });
+    // Far beyond the short wait for a token, far short of the wait for a running copy that
+    // does not answer: a start that waited on the compositor until it answers would not end.
+    const bool ended = later.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const qint64 elapsed = took.elapsed();
+    qputenv("QT_QPA_PLATFORM", platform);
+    qunsetenv("WAYLAND_DISPLAY");
+    if (!ended) {
+        // The claim ends once the compositor goes.
+        ::close(listening);
+        later.wait();
+        QFAIL("the later start waited on the compositor for good");
+    }
+    if (listening >= 0) {
+        ::close(listening);
+    }
+    QCOMPARE(later.get(), OneCopy::Claim::AskedToShow);
+    QVERIFY2(elapsed < 2500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.front().front().toString(), QString());
 }
 
 void TestDesktop::senderThatSendsNothingIsLetGo() {

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef MORVICK_HAVE_WAYLAND_CLIENT
+#include "platform/desktop/WaylandActivation.h"
+#endif
+
 namespace platform {
 
 namespace {
@@ -14,6 +18,10 @@ const QByteArray kShowRequest = QByteArrayLiteral("show");
 const QByteArray kTokenMark = QByteArrayLiteral(" activation-token=");
 // How long a later start waits for a running copy that is itself still starting.
 constexpr int kAnswerWithinMs = 3000;
+#ifdef MORVICK_HAVE_WAYLAND_CLIENT
+// How long a later start waits for the token it asks the compositor for.
+constexpr std::chrono::milliseconds kTokenWithin{500};
+#endif
 
 // The store's file as one text, whichever way the path named it.
 QString samePathForSameFile(const QString& storePath) {
@@ -23,6 +31,23 @@ QString samePathForSameFile(const QString& storePath) {
     }
     const QString folder = QDir(file.absolutePath()).canonicalPath();
     return folder.isEmpty() ? file.absoluteFilePath() : folder + u'/' + file.fileName();
+}
+
+// The token that lets the running copy take the focus on Wayland: the one the desktop's launcher
+// gave this start, or else, in a Wayland session the running copy would use too, one this start
+// asks the compositor for. Empty where there is none.
+QByteArray activationToken(const QString& appId) {
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+#ifdef MORVICK_HAVE_WAYLAND_CLIENT
+    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
+    if (token.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        (qpa.isEmpty() || qpa.startsWith("wayland"))) {
+        token = askActivationToken(appId.toUtf8(), kTokenWithin);
+    }
+#else
+    Q_UNUSED(appId)
+#endif
+    return token;
 }
 
 }  // namespace
@@ -49,7 +74,7 @@ QString OneCopy::socketPath(const QString& storePath) {
            QStringLiteral("/morvick-viewer-") + QString::fromLatin1(key);
 }
 
-OneCopy::Claim OneCopy::claim(const QString& storePath) {
+OneCopy::Claim OneCopy::claim(const QString& storePath, const QString& appId) {
     const QString socket = socketPath(storePath);
     auto lock = std::make_unique<QLockFile>(socket + QStringLiteral(".lock"));
     // Held as long as the copy runs, however long that is; only a holder that is gone frees it.
@@ -64,9 +89,7 @@ OneCopy::Claim OneCopy::claim(const QString& storePath) {
         return Claim::Unavailable;
     }
     // The running copy holds the lock but may not listen yet.
-    // The token the desktop's launcher gave this start lets the running copy take the focus
-    // on Wayland.
-    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray token = activationToken(appId);
     const QByteArray request =
         token.isEmpty() || token.contains('\n') ? kShowRequest : kShowRequest + kTokenMark + token;
     if (sendRequest(socket, request, kAnswerWithinMs)) {

@@ -12,9 +12,9 @@ namespace platform {
 // One running copy of the program per store. The first start on a store holds a lock and
 // listens on a local socket, both named from the store's path in the user's runtime folder; a
 // later start finds the lock held and asks the running copy, through the socket, to show its
-// window (passing on the activation token that its launcher gave it in XDG_ACTIVATION_TOKEN),
-// waiting a little for a copy that holds the lock but does not listen yet. A lock whose holder is
-// gone is taken over, with the socket it left.
+// window (passing on the activation token that its launcher gave it in XDG_ACTIVATION_TOKEN, or
+// on Wayland one it asks the compositor for), waiting a little for a copy that holds the lock but
+// does not listen yet. A lock whose holder is gone is taken over, with the socket it left.
 class OneCopy : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +28,8 @@ public:
     explicit OneCopy(QObject* parent = nullptr);
     ~OneCopy() override;
 
-    Claim claim(const QString& storePath);
+    // appId names the program to the compositor when a later start asks it for a token.
+    Claim claim(const QString& storePath, const QString& appId = QString());
     // After a claim that gave First, answers later starts on the store; false, with the
     // problem, and the store no longer held, when the socket cannot be listened on.
     bool listen();
@@ -39,8 +40,8 @@ public:
     static QString socketPath(const QString& storePath);
 
 signals:
-    // A later start on the same store asked for the window, with the activation token its
-    // launcher gave it, if any.
+    // A later start on the same store asked for the window, with the activation token it
+    // passed on, if any.
     void showRequested(const QString& activationToken);
 
 private:
