@@ -65,16 +65,21 @@ FAULTS = [
           CRASH_PASS, rows="every commit synced"),
     Fault("the links read before the write lock is taken",
           "a pass that logs again what another copy's pass logged while it waited for the lock",
-          "        db.beginImmediate();\n"
-          "        inTransaction = true;\n"
-          "        // Now that no other program can write, the links are taken as they stand: a link that\n"
-          "        // another program deleted is not part of the pass, one it appended is.\n"
-          "        LinkBlocks blocks;\n"
-          "        measure(records, only, system, blocks);\n",
-          "        LinkBlocks blocks;\n"
-          "        measure(records, only, system, blocks);\n"
-          "        db.beginImmediate();\n"
-          "        inTransaction = true;\n",
+          "    if (here) {\n"
+          "        const platform::db::NoWaitForStore atOnce(db());\n"
+          "        try {\n"
+          "            db().beginImmediate();\n"
+          "        } catch (const Error& error) {\n"
+          "            if (platform::db::isBusy(error)) {\n"
+          "                return false;\n"
+          "            }\n"
+          "            throw;\n"
+          "        }\n"
+          "    } else {\n"
+          "        // Another program that holds the store keeps this waiting, and the windows painting.\n"
+          "        db().beginImmediate();\n"
+          "    }\n",
+          "    db().exec(QStringLiteral(\"BEGIN\"));\n",
           ["reliability_copies"]),
     Fault("a commit per change instead of one per pass",
           "a kill mid-pass that leaves part of the pass in the store; another copy's pass in between",
