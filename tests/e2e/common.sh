@@ -11,7 +11,12 @@ work=$(mktemp -d)
 groups=()
 end_groups() {
     local group
-    [ -n "${pid:-}" ] && kill -- "-$pid" 2>/dev/null
+    if [ -n "${pid:-}" ]; then
+        # The program ends on SIGTERM as "Exit" does, letting go of its lock and socket on the
+        # way: a copy started after this one must not find them still held and hand over to it.
+        kill -- "-$pid" 2>/dev/null || true
+        wait_until 15 ended || kill -KILL -- "-$pid" 2>/dev/null || true
+    fi
     # A group that a check ended itself is gone already.
     for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
     return 0
@@ -127,6 +132,7 @@ wait_for_exit() {
     pid=
 }
 running() { [ -e "/proc/$pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; }
+ended() { ! running; }
 
 # Runs a command on the program's display, the check's own screen.
 on_display() { "$@"; }
