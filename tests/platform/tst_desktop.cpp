@@ -226,7 +226,11 @@ void TestDesktop::laterStartHandsOverWhenTheCompositorGivesNoToken() {
     // does not answer: a start that waited on the compositor until it answers would not end.
     const bool ended = later.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     const qint64 elapsed = took.elapsed();
-    qputenv("QT_QPA_PLATFORM", platform);
+    if (platform.isNull()) {
+        qunsetenv("QT_QPA_PLATFORM");
+    } else {
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
     qunsetenv("WAYLAND_DISPLAY");
     if (!ended) {
         // The claim ends once the compositor goes.

@@ -4,6 +4,7 @@
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -52,29 +53,29 @@ void onTokenDone(void* data, xdg_activation_token_v1* /*token*/, const char* tok
 
 const xdg_activation_token_v1_listener kTokenListener = {.done = onTokenDone};
 
-// Reads and dispatches the compositor's events until `reached` holds; false when the deadline
-// passes first or the connection fails.
-bool dispatchUntil(wl_display* display, Clock::time_point deadline,
+// Reads and dispatches the compositor's events until `reached` holds, the deadline passes or the
+// connection fails.
+void dispatchUntil(wl_display* display, Clock::time_point deadline,
                    const std::function<bool()>& reached) {
     while (!reached()) {
         while (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0) {
-                return false;
+                return;
             }
         }
         if (reached()) {
             wl_display_cancel_read(display);
-            return true;
+            return;
         }
         if (wl_display_flush(display) < 0 && errno != EAGAIN) {
             wl_display_cancel_read(display);
-            return false;
+            return;
         }
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             wl_display_cancel_read(display);
-            return false;
+            return;
         }
         pollfd readable{.fd = wl_display_get_fd(display), .events = POLLIN, .revents = 0};
         const int ready = poll(&readable, 1, static_cast<int>(left));
@@ -83,13 +84,12 @@ bool dispatchUntil(wl_display* display, Clock::time_point deadline,
             if (ready < 0 && errno == EINTR) {
                 continue;
             }
-            return false;
+            return;
         }
         if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
-            return false;
+            return;
         }
     }
-    return true;
 }
 
 struct DisplayClosing {
