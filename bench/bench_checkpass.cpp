@@ -92,33 +92,34 @@ bench::Cost firstPassInItsOwnProcess(const QString& storePath, const QString& wh
         bench::runSelf({QStringLiteral("--child"), QStringLiteral("first"), storePath, who}));
 }
 
+// A floor row: the wall and processor ratios of two bare loops, taken by turns.
+void printFloor(const QString& row, const bench::CostTurns& turns) {
+    const auto ratio = [](const bench::Samples& ours, const bench::Samples& baseline) {
+        return QString::number(ours.median() / baseline.median(), 'f', 2);
+    };
+    bench::printNote(row,
+                     QStringLiteral("wall %1x, processor %2x")
+                         .arg(ratio(turns.wall.ours, turns.wall.baseline),
+                              ratio(turns.processor.ours, turns.processor.baseline)),
+                     QString(), true);
+}
+
 // What the bare program itself gains from threads in a new process, where each must first
 // start: the floor under the first pass's rows against one thread, which no goal can go below.
 template <typename First>
 void printThreadsFloor(int count, int runs, const First& first) {
-    const auto ratio = [](const bench::Samples& ours, const bench::Samples& baseline) {
-        return QString::number(ours.median() / baseline.median(), 'f', 2);
-    };
     // What any program pays whose window paints while it looks: the loop away from the main
     // thread, which waits in its event loop.
-    const bench::CostTurns off = bench::costByTurns(runs, first("bare1-off"), first("bare1"));
-    bench::printNote(QStringLiteral("floor: first pass after a start, N = %1, bare on 1 thread "
-                                    "off the main thread / on it")
-                         .arg(count),
-                     QStringLiteral("wall %1x, processor %2x")
-                         .arg(ratio(off.wall.ours, off.wall.baseline),
-                              ratio(off.processor.ours, off.processor.baseline)),
-                     QString(), true);
+    printFloor(QStringLiteral("floor: first pass after a start, N = %1, bare on 1 thread off the "
+                              "main thread / on it")
+                   .arg(count),
+               bench::costByTurns(runs, first("bare1-off"), first("bare1")));
     for (const char* who : {"bare2", "bare3", "bare4", "bare6"}) {
-        const bench::CostTurns turns = bench::costByTurns(runs, first(who), first("bare1"));
-        bench::printNote(
+        printFloor(
             QStringLiteral("floor: first pass after a start, N = %1, bare on %2 threads / 1 thread")
                 .arg(count)
                 .arg(QLatin1String(who).mid(4)),
-            QStringLiteral("wall %1x, processor %2x")
-                .arg(ratio(turns.wall.ours, turns.wall.baseline),
-                     ratio(turns.processor.ours, turns.processor.baseline)),
-            QString(), true);
+            bench::costByTurns(runs, first(who), first("bare1")));
     }
 }
 
@@ -126,15 +127,10 @@ void printThreadsFloor(int count, int runs, const First& first) {
 // goals are held against with it.
 template <typename First>
 void printWriteLockFloor(int count, int runs, const First& first) {
-    const bench::CostTurns lock = bench::costByTurns(runs, first("bare1"), first("bare1-unlocked"));
-    bench::printNote(
-        QStringLiteral("floor: first pass after a start, N = %1, bare on 1 thread with "
-                       "the write lock / without")
-            .arg(count),
-        QStringLiteral("wall %1x, processor %2x")
-            .arg(lock.wall.ours.median() / lock.wall.baseline.median(), 0, 'f', 2)
-            .arg(lock.processor.ours.median() / lock.processor.baseline.median(), 0, 'f', 2),
-        QString(), true);
+    printFloor(QStringLiteral("floor: first pass after a start, N = %1, bare on 1 thread with "
+                              "the write lock / without")
+                   .arg(count),
+               bench::costByTurns(runs, first("bare1"), first("bare1-unlocked")));
 }
 
 void measure(int count, int runs) {
@@ -167,19 +163,12 @@ void measure(int count, int runs) {
             QStringLiteral("processor, pass soon after another, N = %1 / bare, 1 thread")
                 .arg(count),
             againstOne);
-        {
-            const bench::CostTurns qt = bench::costByTurns(
-                runs, [&] { return bench::costOf([&] { bare.unchangedOnQtPool(); }); },
-                [&] { return bench::costOf([&] { bare.unchangedOnOneThread(); }); }, pause);
-            bench::printNote(
-                QStringLiteral("floor: pass soon after another, N = %1, bare on Qt's pool / on 1 "
-                               "thread")
-                    .arg(count),
-                QStringLiteral("wall %1x, processor %2x")
-                    .arg(qt.wall.ours.median() / qt.wall.baseline.median(), 0, 'f', 2)
-                    .arg(qt.processor.ours.median() / qt.processor.baseline.median(), 0, 'f', 2),
-                QString(), true);
-        }
+        printFloor(QStringLiteral("floor: pass soon after another, N = %1, bare on Qt's pool / "
+                                  "on 1 thread")
+                       .arg(count),
+                   bench::costByTurns(
+                       runs, [&] { return bench::costOf([&] { bare.unchangedOnQtPool(); }); },
+                       [&] { return bench::costOf([&] { bare.unchangedOnOneThread(); }); }, pause));
         bench::printRow(
             QStringLiteral("pass soon after another, nothing changed, N = %1 / %2")
                 .arg(count)
