@@ -217,7 +217,7 @@ constexpr int kQuickMs = 20;
 // From this many links what a pass read and let go is worth giving back to the system at its
 // end, tens of MiB that the pool threads' allocators would keep until the program ends; below,
 // the giving back would cost more than it frees.
-constexpr qsizetype kLinksWorthGivingBack = 200'000;
+constexpr qsizetype kLinksWorthGivingBack = 20'000;
 
 // The store's part of a pass, in one write transaction. Its steps run on the GUI thread as far
 // as none of them can wait, and the rest away from it: a write lock that another program holds,
