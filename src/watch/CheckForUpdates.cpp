@@ -17,6 +17,7 @@
 #include "platform/RunOnThreadPool.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/system/FreedMemory.h"
 #include "platform/system/System.h"
 #include "store/MoreOptions.h"
 #include "store/NumericValue.h"
@@ -213,6 +214,10 @@ constexpr qsizetype kLinksOnTheGuiThread = 8000;
 // How long the GUI thread waits for the looks: past it (a slow disk, say) the pass goes on away
 // from it, with the windows painting.
 constexpr int kQuickMs = 20;
+// From this many links what a pass read and let go is worth giving back to the system at its
+// end, tens of MiB that the pool threads' allocators would keep until the program ends; below,
+// the giving back would cost more than it frees.
+constexpr qsizetype kLinksWorthGivingBack = 200'000;
 
 // The store's part of a pass, in one write transaction. Its steps run on the GUI thread as far
 // as none of them can wait, and the rest away from it: a write lock that another program holds,
@@ -262,6 +267,7 @@ private:
 
     bool m_begun = false;
     bool m_quickHere = false;
+    bool m_many = false;
     LinkBlocks m_blocks;
     std::optional<LinkReader> m_reader;
     std::optional<MeasureFiles> m_looks;  // ends before the blocks it looks at
@@ -294,6 +300,7 @@ bool StorePart::begin(bool here) {
     // another program deleted is not part of the pass, one it appended is.
     const qsizetype count = m_only ? static_cast<qsizetype>(m_only->size()) : linkCount(db());
     m_quickHere = count < kLinksOnTheGuiThread;
+    m_many = count >= kLinksWorthGivingBack;
     // The GUI thread never looks at a file itself: one on a slow disk could keep it.
     m_looks.emplace(m_system, MeasureFiles::threadsFor(count, m_soonAfterAnother),
                     here ? MeasureFiles::Caller::OnlyWaits : MeasureFiles::Caller::Looks);
@@ -382,6 +389,9 @@ bool StorePart::run(bool here) {
     m_looks.reset();
     m_reader.reset();
     m_blocks.clear();
+    if (m_many) {
+        platform::giveBackFreedMemory();
+    }
     return true;
 }
 
