@@ -5,7 +5,8 @@
 
 namespace watch {
 
-PassQueue::PassQueue(RunPass run, QObject* parent) : QObject(parent), m_run(std::move(run)) {}
+PassQueue::PassQueue(RunPass run, platform::Door door, QObject* parent)
+    : QObject(parent), m_run(std::move(run)), m_door(std::move(door)) {}
 
 void PassQueue::ask(const QList<qint64>& links) {
     if (links.isEmpty()) {
@@ -43,8 +44,10 @@ void PassQueue::runWaiting() {
         if (isWaiting() && !m_posted) {
             m_posted = true;
             QTimer::singleShot(0, this, [this] {
-                m_posted = false;
-                runWaiting();
+                m_door(this, [this] {
+                    m_posted = false;
+                    runWaiting();
+                });
             });
         }
     });

@@ -178,7 +178,7 @@ WatchBetweenPasses::WatchBetweenPasses(MainRecordsets& records, CheckState& stat
       m_door(std::move(door)),
       m_passOverEveryLink(std::move(passOverEveryLink)),
       m_watch(status.memory),
-      m_queue([this](const std::optional<std::vector<qint64>>& links) { runPass(links); }) {
+      m_queue([this](const std::optional<std::vector<qint64>>& links) { runPass(links); }, m_door) {
     m_watch.setDoor(m_door);
     connect(&m_watch, &LinkWatch::changesSettled, &m_queue, &PassQueue::ask);
     // Told in the middle of the events read; the pass comes once they are all in.

@@ -536,7 +536,7 @@ void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt() {
     int depth = 0;
     int deepest = 0;
     watch::PassQueue* queue = nullptr;
-    watch::PassQueue passQueue([&](const std::optional<std::vector<qint64>>& links) {
+    const auto run = [&](const std::optional<std::vector<qint64>>& links) {
         deepest = std::max(deepest, ++depth);
         QStringList names;
         for (const qint64 id : links.value_or(std::vector<qint64>{})) {
@@ -554,7 +554,9 @@ void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt() {
             }
         }
         --depth;
-    });
+    };
+    HeldDoor door;
+    watch::PassQueue passQueue(run, door.door());
     queue = &passQueue;
     if (first.isEmpty()) {
         passQueue.askAll();
@@ -562,7 +564,12 @@ void TestLinkWatch::aPassAskedForDuringAnotherWaitsForIt() {
         passQueue.ask(first);
     }
     QCOMPARE(ran.size(), 1);
-    QTRY_COMPARE(ran, passes);
+    // The one that waited comes from the event loop, where a handler may be waiting in its nested
+    // event loop: in through the door.
+    QTRY_COMPARE(door.held.size(), std::size_t{1});
+    QCOMPARE(ran.size(), 1);
+    door.letIn();
+    QCOMPARE(ran, passes);
     QCOMPARE(deepest, 1);
     QVERIFY(!passQueue.isWaiting());
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "platform/db/Recordset.h"
+#include "platform/forms/Dispatcher.h"
+#include "platform/forms/HandlerScope.h"
 #include "support/FakeSystem.h"
 #include "support/StoreFixture.h"
 #include "watch/SettleTimes.h"
@@ -24,13 +26,17 @@ class Window : public watch::MainWindowControl {
 public:
     int alerts = 0;
     void setWindowStateNormal() override {}
-    void execNestedLoop(QEventLoop& loop) override { loop.exec(); }
+    void execNestedLoop(QEventLoop& loop) override {
+        platform::forms::HandlerScope::execNestedLoop(loop);
+    }
     void storeIsDamaged(const QString&) override {}
     void updatesAlerted(const watch::UpdatesAlert&) override { ++alerts; }
 };
 
 // The main window's side of the watch, on a store with links to files of its folder: its record
-// sets, the pass's state, and a door that lets everything in at once unless it is held shut.
+// sets, the pass's state, and its door, which runs what comes in as a handler of the window and
+// holds it while another handler waits in its nested event loop (the store's connection is then
+// in use on a thread of Qt's pool), and which the test may also hold shut.
 struct Watching {
     Watching()
         : Data3(store.db(), QStringLiteral("link")),
@@ -63,23 +69,33 @@ struct Watching {
         for (Recordset* recordset : {&Data3, &Data4, &Data5, &Data6}) {
             recordset->open();
         }
-        runner = std::make_unique<WatchBetweenPasses>(
-            records, state, system, window, status,
-            [this](QObject* context, std::function<void()> steps) {
-                if (held) {
-                    waiting.emplace_back(context, std::move(steps));
-                } else {
-                    steps();
-                }
-            },
-            [this] { passOverEveryLink(); });
+        runner = std::make_unique<WatchBetweenPasses>(records, state, system, window, status,
+                                                      door(), [this] { passOverEveryLink(); });
         if (beforeFirstPass) {
             beforeFirstPass();
         }
         passOverEveryLink();
         wholePasses = 0;
     }
+    platform::Door door() {
+        return [this](QObject* context, std::function<void()> steps) {
+            if (held) {
+                waiting.emplace_back(context, std::move(steps));
+            } else {
+                enter(context, std::move(steps));
+            }
+        };
+    }
+    static void enter(QObject* context, std::function<void()> steps) {
+        platform::forms::dispatch(platform::forms::Entry::Request, context,
+                                  [steps = std::move(steps)] {
+                                      const platform::forms::HandlerScope handler;
+                                      steps();
+                                  });
+    }
+    // As the main window's button or load runs it: a handler of its own.
     void passOverEveryLink() {
+        const platform::forms::HandlerScope handler;
         ++wholePasses;
         watch::CheckForUpdates(records, state, system, window);
         runner->plan();
@@ -88,7 +104,7 @@ struct Watching {
         held = false;
         for (auto& [context, steps] : std::exchange(waiting, {})) {
             if (context) {
-                steps();
+                enter(context, std::move(steps));
             }
         }
     }
@@ -312,10 +328,13 @@ void TestWatchPasses::aChangeBeforeTheWatchIsLoggedWhenItComes() {
     // links whose files changed since the last pass.
     watching.runner.reset();
     watching.write(QStringLiteral("b.log"), "while nobody watched\n");
-    watching.runner = std::make_unique<WatchBetweenPasses>(
-        watching.records, watching.state, watching.system, watching.window, watching.status,
-        [](QObject*, std::function<void()> steps) { steps(); }, [] {});
-    watching.runner->plan();
+    watching.runner = std::make_unique<WatchBetweenPasses>(watching.records, watching.state,
+                                                           watching.system, watching.window,
+                                                           watching.status, watching.door(), [] {});
+    {
+        const platform::forms::HandlerScope load;
+        watching.runner->plan();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(watching.updates(), (std::vector<Row>{{"b", "2"}}), 8000);
 }
 
