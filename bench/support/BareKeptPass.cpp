@@ -13,25 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "support/BareSqlite.h"
+
 namespace bench {
 
 namespace {
 
 constexpr long long kKept = 64 * 1024;
 
-void check(int result, sqlite3* db) {
-    if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
-        qFatal("bare SQLite: %s", sqlite3_errmsg(db));
-    }
-}
-
 }  // namespace
 
 BareKeptPass::BareKeptPass(const QString& storePath) {
-    check(sqlite3_open_v2(storePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr),
-          m_db);
-    exec("PRAGMA synchronous = FULL");
-    exec("CREATE TABLE IF NOT EXISTS bare_kept (update_id INTEGER PRIMARY KEY, kept BLOB)");
+    m_db = bare::open(storePath);
+    bare::exec(m_db,
+               "CREATE TABLE IF NOT EXISTS bare_kept (update_id INTEGER PRIMARY KEY, kept BLOB)");
 }
 
 BareKeptPass::~BareKeptPass() {
@@ -43,12 +38,13 @@ BareKeptPass::~BareKeptPass() {
 
 void BareKeptPass::pass() {
     if (m_links == nullptr) {
-        m_links = prepare("SELECT rowid, \"Desc\", path, dato FROM link");
-        m_log = prepare("INSERT INTO updates (desc, path, dato, tid) VALUES (?, ?, ?, ?)");
-        m_text = prepare("INSERT INTO bare_kept (update_id, kept) VALUES (?, ?)");
-        m_refresh = prepare("UPDATE link SET dato = ? WHERE rowid = ?");
+        m_links = bare::prepare(m_db, "SELECT rowid, \"Desc\", path, dato FROM link");
+        m_log =
+            bare::prepare(m_db, "INSERT INTO updates (desc, path, dato, tid) VALUES (?, ?, ?, ?)");
+        m_text = bare::prepare(m_db, "INSERT INTO bare_kept (update_id, kept) VALUES (?, ?)");
+        m_refresh = bare::prepare(m_db, "UPDATE link SET dato = ? WHERE rowid = ?");
     }
-    exec("BEGIN IMMEDIATE");
+    bare::exec(m_db, "BEGIN IMMEDIATE");
     struct Link {
         long long id;
         std::string description;
@@ -95,30 +91,17 @@ void BareKeptPass::pass() {
         bind(m_log, 2, link.path);
         bind(m_log, 3, link.stored);
         sqlite3_bind_text(m_log, 4, date, -1, SQLITE_STATIC);
-        check(sqlite3_step(m_log), m_db);
-        sqlite3_reset(m_log);
+        bare::step(m_db, m_log);
         sqlite3_bind_int64(m_text, 1, sqlite3_last_insert_rowid(m_db));
         sqlite3_bind_blob(m_text, 2, added.data(), static_cast<int>(std::max<ssize_t>(got, 0)),
                           SQLITE_STATIC);
-        check(sqlite3_step(m_text), m_db);
-        sqlite3_reset(m_text);
+        bare::step(m_db, m_text);
         std::snprintf(length, sizeof length, "%lld", static_cast<long long>(facts.st_size));
         sqlite3_bind_text(m_refresh, 1, length, -1, SQLITE_STATIC);
         sqlite3_bind_int64(m_refresh, 2, link.id);
-        check(sqlite3_step(m_refresh), m_db);
-        sqlite3_reset(m_refresh);
+        bare::step(m_db, m_refresh);
     }
-    exec("COMMIT");
-}
-
-sqlite3_stmt* BareKeptPass::prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr), m_db);
-    return statement;
-}
-
-void BareKeptPass::exec(const char* sql) {
-    check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), m_db);
+    bare::exec(m_db, "COMMIT");
 }
 
 }  // namespace bench

@@ -21,9 +21,6 @@ public:
     void pass();
 
 private:
-    sqlite3_stmt* prepare(const char* sql);
-    void exec(const char* sql);
-
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_links = nullptr;
     sqlite3_stmt* m_log = nullptr;

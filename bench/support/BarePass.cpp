@@ -11,15 +11,11 @@
 #include <ctime>
 #include <thread>
 
+#include "support/BareSqlite.h"
+
 namespace bench {
 
 namespace {
-
-void check(int result, sqlite3* db) {
-    if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
-        qFatal("bare SQLite: %s", sqlite3_errmsg(db));
-    }
-}
 
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -33,9 +29,7 @@ std::string text(sqlite3_stmt* statement, int column) {
 }  // namespace
 
 BarePass::BarePass(const QString& storePath) {
-    check(sqlite3_open_v2(storePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr),
-          m_db);
-    exec("PRAGMA synchronous = FULL");
+    m_db = bare::open(storePath);
 }
 
 BarePass::~BarePass() {
@@ -47,10 +41,10 @@ BarePass::~BarePass() {
 
 long long BarePass::unchangedOnOneThread(WriteLock lock) {
     if (m_links == nullptr) {
-        m_links = prepare("SELECT rowid, path, dato FROM link");
+        m_links = bare::prepare(m_db, "SELECT rowid, path, dato FROM link");
     }
     if (lock == WriteLock::Held) {
-        exec("BEGIN IMMEDIATE");
+        bare::exec(m_db, "BEGIN IMMEDIATE");
     }
     long long changed = 0;
     struct stat facts {};
@@ -62,13 +56,13 @@ long long BarePass::unchangedOnOneThread(WriteLock lock) {
     }
     sqlite3_reset(m_links);
     if (lock == WriteLock::Held) {
-        exec("COMMIT");
+        bare::exec(m_db, "COMMIT");
     }
     return changed;
 }
 
 long long BarePass::unchangedOnThreads(int threads) {
-    exec("BEGIN IMMEDIATE");
+    bare::exec(m_db, "BEGIN IMMEDIATE");
     readLinks(false);
     std::atomic<long long> changed{0};
     const auto share = [&](std::size_t from, std::size_t to) {
@@ -90,12 +84,12 @@ long long BarePass::unchangedOnThreads(int threads) {
         }
         share(0, count / n);
     }
-    exec("COMMIT");
+    bare::exec(m_db, "COMMIT");
     return changed;
 }
 
 long long BarePass::unchangedOnQtPool() {
-    exec("BEGIN IMMEDIATE");
+    bare::exec(m_db, "BEGIN IMMEDIATE");
     readLinks(false);
     std::vector<std::size_t> links(m_paths.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
@@ -108,20 +102,21 @@ long long BarePass::unchangedOnQtPool() {
             ++changed;
         }
     });
-    exec("COMMIT");
+    bare::exec(m_db, "COMMIT");
     return changed;
 }
 
 void BarePass::markAllChanged() {
-    exec("UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
+    bare::exec(m_db, "UPDATE link SET dato = '0'; DELETE FROM updates; UPDATE temp SET ny = '1'");
 }
 
 void BarePass::everyFileChanged() {
     if (m_log == nullptr) {
-        m_log = prepare("INSERT INTO updates (desc, path, dato, tid) VALUES (?, ?, ?, ?)");
-        m_refresh = prepare("UPDATE link SET dato = ? WHERE rowid = ?");
+        m_log =
+            bare::prepare(m_db, "INSERT INTO updates (desc, path, dato, tid) VALUES (?, ?, ?, ?)");
+        m_refresh = bare::prepare(m_db, "UPDATE link SET dato = ? WHERE rowid = ?");
     }
-    exec("BEGIN IMMEDIATE");
+    bare::exec(m_db, "BEGIN IMMEDIATE");
     readLinks(true);
     struct stat facts {};
     char length[24];
@@ -139,35 +134,21 @@ void BarePass::everyFileChanged() {
         bindText(m_log, 2, m_paths[i]);
         bindText(m_log, 3, m_storedLengths[i]);
         sqlite3_bind_text(m_log, 4, date, -1, SQLITE_STATIC);
-        step(m_log);
+        bare::step(m_db, m_log);
         std::snprintf(length, sizeof length, "%lld", static_cast<long long>(facts.st_size));
         sqlite3_bind_text(m_refresh, 1, length, -1, SQLITE_STATIC);
         sqlite3_bind_int64(m_refresh, 2, m_keys[i]);
-        step(m_refresh);
+        bare::step(m_db, m_refresh);
     }
-    exec("COMMIT");
-}
-
-sqlite3_stmt* BarePass::prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr), m_db);
-    return statement;
-}
-
-void BarePass::exec(const char* sql) {
-    check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), m_db);
-}
-
-void BarePass::step(sqlite3_stmt* statement) {
-    check(sqlite3_step(statement), m_db);
-    sqlite3_reset(statement);
+    bare::exec(m_db, "COMMIT");
 }
 
 void BarePass::readLinks(bool withDescriptions) {
     sqlite3_stmt*& links = withDescriptions ? m_linksWithDescriptions : m_links;
     if (links == nullptr) {
-        links = prepare(withDescriptions ? "SELECT rowid, path, dato, \"Desc\" FROM link"
-                                         : "SELECT rowid, path, dato FROM link");
+        links =
+            bare::prepare(m_db, withDescriptions ? "SELECT rowid, path, dato, \"Desc\" FROM link"
+                                                 : "SELECT rowid, path, dato FROM link");
     }
     m_keys.clear();
     m_descriptions.clear();

@@ -39,9 +39,6 @@ public:
     void markAllChanged();
 
 private:
-    sqlite3_stmt* prepare(const char* sql);
-    void exec(const char* sql);
-    void step(sqlite3_stmt* statement);
     void readLinks(bool withDescriptions);
 
     sqlite3* m_db = nullptr;
