@@ -12,10 +12,10 @@
 namespace watch {
 
 // The passes asked for from outside the schedule: one runs at a time, and one asked for while
-// another runs, from inside the windows' repaint, waits for it and is not lost. Links asked for
-// again before their pass are looked at once; a pass over every link takes in those waiting.
-// The one that waited comes from the event loop, which may be another handler's nested event
-// loop, so it goes in through the door as anything else from outside does.
+// another runs, from inside a handler's nested event loop, waits for it and is not lost. Links
+// asked for again before their pass are looked at once; a pass over every link takes in those
+// waiting. The one that waited comes from the event loop, which may be another handler's nested
+// event loop, so it goes in through the door as anything else from outside does.
 class PassQueue : public QObject {
     Q_OBJECT
 public:
